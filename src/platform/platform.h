@@ -1,0 +1,233 @@
+#pragma once
+
+// The one narrow interface between the shell and the operating system. Everything
+// behind it lives in a backend folder (gtk/, win32/); everything in front of it is
+// platform-free and testable without a window.
+//
+// Threads: the runtime, its windows and web views belong to the main thread. Other
+// threads reach them only through Runtime::post().
+
+#include "base/result.h"
+#include "config/app_config.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kole::platform {
+
+enum class Theme { light, dark };
+
+// The browser engine behind the web view; some page-facing forms depend on it.
+enum class WebEngine { webkit, webview2 };
+
+struct PhysicalPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+
+struct PhysicalSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct Icon {
+    std::span<const std::uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// A native window happening, in physical pixels.
+struct WindowEvent {
+    enum class Kind {
+        resized,
+        moved,
+        destroyed,
+        focused,
+        blurred,
+        scale_changed,
+        theme_changed,
+        drag_enter,
+        drag_over,
+        drag_drop,
+        drag_leave,
+    };
+    Kind kind;
+    PhysicalSize size;          // resized, scale_changed
+    PhysicalPosition position;  // moved, drag_*
+    double scale_factor = 1;    // scale_changed
+    Theme theme = Theme::light;           // theme_changed
+    std::vector<std::string> paths;       // drag_enter, drag_drop
+};
+
+enum class CloseDecision { close, keep_open };
+
+struct WindowCallbacks {
+    std::function<void(const WindowEvent&)> on_event;
+    // Asked when the user asks to close the window (close button, keyboard, menu).
+    std::function<CloseDecision()> on_close_requested;
+};
+
+struct WindowState {
+    bool fullscreen = false;
+    bool minimized = false;
+    bool maximized = false;
+    bool focused = false;
+    bool decorated = true;
+    bool resizable = true;
+    bool maximizable = true;
+    bool minimizable = true;
+    bool closable = true;
+    bool visible = true;
+    bool enabled = true;
+    bool always_on_top = false;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual void set_icon(const Icon& icon) = 0;
+    virtual std::string title() const = 0;
+    virtual double scale_factor() const = 0;
+    virtual PhysicalPosition inner_position() const = 0;
+    virtual PhysicalPosition outer_position() const = 0;
+    virtual PhysicalSize inner_size() const = 0;
+    virtual PhysicalSize outer_size() const = 0;
+    virtual WindowState state() const = 0;
+    virtual Theme theme() const = 0;
+    virtual void set_maximized(bool maximized) = 0;
+    // Destroys the native window; its callbacks then report `destroyed`.
+    virtual void destroy() = 0;
+};
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct SchemeRequest {
+    std::string method;
+    std::string url;
+    Headers headers;
+    std::vector<std::uint8_t> body;
+};
+
+struct SchemeResponse {
+    int status = 200;
+    Headers headers;
+    std::vector<std::uint8_t> body;
+};
+
+// Answers one custom-scheme request. May be called once, from any thread, at any time.
+using SchemeResponder = std::function<void(SchemeResponse)>;
+// Called on the main thread for each request to a registered scheme.
+using SchemeHandler = std::function<void(const SchemeRequest&, SchemeResponder)>;
+
+struct StartupScript {
+    std::string source;
+    bool main_frame_only = true;
+};
+
+enum class PageLoad { started, finished };
+
+struct WebViewSettings {
+    bool javascript_enabled = true;
+    bool devtools = false;
+    bool zoom_hotkeys = false;
+    bool autoplay_without_gesture = true;
+    bool general_autofill = true;
+    std::optional<std::string> user_agent;
+    // False keeps files dragged in from outside away from the page.
+    bool external_drop = false;
+};
+
+struct ProfileFolders {
+    std::filesystem::path data;
+    std::filesystem::path cache;
+};
+
+struct WebViewOptions {
+    std::string label;
+    std::string start_url;
+    ProfileFolders profile;
+    WebViewSettings settings;
+    std::vector<StartupScript> scripts;
+    std::vector<std::pair<std::string, SchemeHandler>> schemes;
+    // A text posted by page script through window.ipc, with the sending page's URL.
+    std::function<void(std::string message, std::string page_url)> on_message;
+    // Asked before every top-level navigation; false cancels it.
+    std::function<bool(const std::string& url)> on_navigation;
+    std::function<void(PageLoad, const std::string& url)> on_page_load;
+    // The page asked to close its window (window.close()).
+    std::function<void()> on_page_close_request;
+};
+
+class WebView {
+public:
+    virtual ~WebView() = default;
+
+    // Runs script text in the page; the result is not read. Main thread only.
+    virtual void evaluate_script(const std::string& script) = 0;
+    virtual void navigate(const std::string& url) = 0;
+    virtual std::string url() const = 0;
+    // Removes the web view; its window stays.
+    virtual void destroy() = 0;
+};
+
+// The event loop and the factory of windows and web views.
+class Runtime {
+public:
+    virtual ~Runtime() = default;
+
+    // Runs the event loop on the calling (main) thread until quit(); `on_ready` is
+    // called once, from inside the loop, when it has started. Returns quit's code.
+    virtual int run(std::function<void()> on_ready) = 0;
+    virtual void quit(int exit_code) = 0;
+    // Queues work for the main thread. Safe from any thread.
+    virtual void post(std::function<void()> task) = 0;
+
+    virtual Result<std::unique_ptr<Window>> create_window(const config::WindowConfig& config,
+                                                          WindowCallbacks callbacks) = 0;
+    virtual Result<std::unique_ptr<WebView>> create_webview(Window& window, WebViewOptions options) = 0;
+
+    virtual Theme system_theme() const = 0;
+};
+
+// Sets up the platform's windowing and web view runtime on the calling thread.
+Result<std::unique_ptr<Runtime>> create_runtime();
+
+WebEngine web_engine();
+
+// Fills `bytes` from the operating system's cryptographic random source.
+Result<void> fill_random(std::span<std::uint8_t> bytes);
+
+// Runs `work` on a new thread with a stack of `stack_bytes` and waits for it.
+Result<void> run_on_thread_with_stack(std::size_t stack_bytes, const char* name, std::function<void()> work);
+
+enum class KnownFolder {
+    local_app_data,  // per-user application data (Linux: $XDG_DATA_HOME)
+    roaming_app_data,
+    cache,           // per-user cache (Linux: $XDG_CACHE_HOME)
+    config,
+    home,
+    desktop,
+    documents,
+    downloads,
+    music,
+    pictures,
+    public_share,
+    templates,
+    videos,
+    temp,
+};
+
+std::optional<std::filesystem::path> known_folder(KnownFolder folder);
+
+Result<std::filesystem::path> executable_path();
+
+}  // namespace kole::platform
