@@ -1,0 +1,74 @@
+#include "notification/desktop_notification.h"
+
+#include "notification/toast_sound.h"
+
+namespace kole::notification {
+
+std::string escape_notification_markup(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string_view freedesktop_sound_name(const std::optional<std::string>& sound)
+{
+    switch (classify_toast_sound(sound)) {
+    case ToastSoundKind::single:
+        if (*sound == "Mail")
+            return "message-new-email";
+        if (*sound == "Reminder")
+            return "alarm-clock-elapsed";
+        return "message-new-instant";  // IM, SMS
+    case ToastSoundKind::looping:
+        return sound->starts_with("Call") ? "phone-incoming-call" : "alarm-clock-elapsed";
+    case ToastSoundKind::system_default:
+    case ToastSoundKind::silent:
+        break;
+    }
+    return {};
+}
+
+DesktopNotification make_desktop_notification(const ToastRequest& request, const DesktopIdentity& identity)
+{
+    DesktopNotification notification;
+    notification.app_name = identity.app_name;
+    notification.summary = request.title.value_or("");
+    notification.body = escape_notification_markup(request.body.value_or(""));
+    notification.hints.push_back({ "desktop-entry", identity.desktop_entry });
+    switch (classify_toast_sound(request.sound)) {
+    case ToastSoundKind::silent:
+        notification.hints.push_back({ "suppress-sound", true });
+        break;
+    case ToastSoundKind::system_default:
+        break;  // the server's own sound
+    case ToastSoundKind::single:
+    case ToastSoundKind::looping:
+        notification.hints.push_back({ "sound-name", std::string(freedesktop_sound_name(request.sound)) });
+        break;
+    }
+    return notification;
+}
+
+}  // namespace kole::notification

@@ -1,0 +1,77 @@
+"use strict";
+
+// Replaces the page's Notification interface with one that forwards every
+// notification to the shell, which shows it as a native desktop notification.
+// Runs in the top-level document of every page load, before the page's own
+// scripts, inside a function wrapper; all state below is per page load.
+
+// The bridge's invoke, looked up when called.
+function invoke(cmd, args = {}, options) {
+  return window["@NAMING_bridge_global@"].invoke(cmd, args, options);
+}
+
+// The permission the page sees. Only setPermission changes it, through the
+// property's setter, which refuses page code.
+let permissionValue = "default";
+let updatingPermission = false;
+
+function setPermission(value) {
+  updatingPermission = true;
+  try {
+    window.Notification.permission = value;
+  } finally {
+    updatingPermission = false;
+  }
+}
+
+// Works with and without `new`. The notification is sent before returning, but
+// the shell's answer is not awaited: a refusal surfaces as an unhandled rejection.
+window.Notification = function Notification(title, options) {
+  const notificationOptions = options || {};
+  // Strict mode makes this throw for a frozen options object, before anything is sent.
+  notificationOptions.title = title;
+  Object.freeze(notificationOptions);
+  invoke("plugin:notification|notify", { options: notificationOptions });
+};
+
+// Any callback argument is ignored; the promise resolves with the shell's answer.
+window.Notification.requestPermission = async function requestPermission() {
+  const answer = await invoke("plugin:notification|request_permission", {});
+  const undecided = answer === "prompt" || answer === "prompt-with-rationale";
+  setPermission(undecided ? "default" : answer);
+  return answer;
+};
+
+Object.defineProperty(window.Notification, "permission", {
+  enumerable: true,
+  configurable: false,
+  get() {
+    return permissionValue;
+  },
+  set(value) {
+    if (!updatingPermission) {
+      throw new Error("Readonly property");
+    }
+    permissionValue = value;
+  },
+});
+
+// Start-up check. Where the platform is known to allow notifications the shell is
+// not asked; the permission still settles only after this script has finished.
+async function isPermissionGranted() {
+  if (__TEMPLATE_windows__) {
+    return true;
+  }
+  if (permissionValue !== "default") {
+    return permissionValue === "granted";
+  }
+  return invoke("plugin:notification|is_permission_granted", {});
+}
+
+isPermissionGranted().then((granted) => {
+  if (granted === null) {
+    setPermission("default");
+  } else {
+    setPermission(granted === true ? "granted" : "denied");
+  }
+});

@@ -1,0 +1,111 @@
+#include "notification/notification_service.h"
+
+#include "base/worker_pool.h"
+#include "bridge/command_args.h"
+#include "notification/notification_options.h"
+
+#include <kole/embedded_scripts.h>
+
+#include <utility>
+#include <variant>
+
+namespace kole::notification {
+
+namespace {
+
+using bridge::Json;
+
+constexpr std::string_view platform_flag = "__TEMPLATE_windows__";
+constexpr std::string_view options_key = "options";
+constexpr std::string_view notify_command = "notify";
+
+enum class Command { notify, request_permission, is_permission_granted };
+
+std::optional<Command> parse_command(std::string_view name)
+{
+    if (name == "notify")
+        return Command::notify;
+    if (name == "request_permission")
+        return Command::request_permission;
+    if (name == "is_permission_granted")
+        return Command::is_permission_granted;
+    return std::nullopt;
+}
+
+std::string options_error(std::string_view reason)
+{
+    return bridge::invalid_args_message(options_key, notify_command, reason);
+}
+
+bridge::InvokeResponse notify(const bridge::InvokeBody& body, const std::optional<std::string>& product_name,
+                              ToastDelivery& delivery)
+{
+    const auto* payload = std::get_if<Json>(&body);
+    if (!payload) {
+        return bridge::failure(
+            options_error("command notify expected a value for key options but the IPC call used a bytes payload"));
+    }
+    auto value = payload->is_object() ? payload->find(options_key) : payload->end();
+    if (!payload->is_object() || value == payload->end())
+        return bridge::failure(options_error("command notify missing required key options"));
+
+    auto options = read_notification_options(*value);
+    if (!options)
+        return bridge::failure(options_error(options.error().message()));
+
+    ToastRequest request;
+    request.title = options->title ? options->title : product_name;
+    request.body = std::move(options->body);
+    request.sound = std::move(options->sound);
+    if (auto shown = delivery.show_toast(request); !shown)
+        return bridge::failure(shown.error().message());
+    return bridge::ok_json(nullptr);
+}
+
+}  // namespace
+
+std::string notification_interface_script(platform::WebEngine engine)
+{
+    std::string script(scripts::notification_interface);
+    std::string_view value = engine == platform::WebEngine::webview2 ? "true" : "false";
+    for (auto at = script.find(platform_flag); at != std::string::npos; at = script.find(platform_flag, at))
+        script.replace(at, platform_flag.size(), value);
+    return script;
+}
+
+NotificationService::NotificationService(std::optional<std::string> product_name, platform::WebEngine engine,
+                                         std::shared_ptr<ToastDelivery> delivery)
+    : m_product_name(std::move(product_name))
+    , m_delivery(std::move(delivery))
+    , m_script(notification_interface_script(engine))
+{
+}
+
+bool NotificationService::handle_command(std::string_view command, bridge::InvokeRequest& request,
+                                         bridge::Responder& responder)
+{
+    auto parsed = parse_command(command);
+    if (!parsed)
+        return false;
+
+    // The task owns copies of what it needs, so it may outlive the request and the
+    // service object.
+    auto task = [command = *parsed, body = std::move(request.body), product_name = m_product_name,
+                 delivery = m_delivery, respond = std::move(responder)]() {
+        switch (command) {
+        case Command::notify:
+            respond(notify(body, product_name, *delivery));
+            return;
+        case Command::request_permission:
+            respond(bridge::ok_json("granted"));
+            return;
+        case Command::is_permission_granted:
+            respond(bridge::ok_json(true));
+            return;
+        }
+    };
+    WorkerPool::shared().spawn(std::move(task));
+    return true;
+}
+
+}  // namespace kole::notification

@@ -1,0 +1,21 @@
+#pragma once
+
+// Shows a toast for the notify command. Backends implement it: WinRT toasts on
+// Windows, a freedesktop notification over D-Bus on Linux.
+
+#include "base/result.h"
+#include "notification/toast_request.h"
+
+namespace kole::notification {
+
+class ToastDelivery {
+public:
+    virtual ~ToastDelivery() = default;
+
+    // Starts showing the toast and returns without waiting for it. Only a failure
+    // that happens before the toast is handed off is returned; later ones are dropped.
+    // Called from worker threads, possibly several at once.
+    virtual Result<void> show_toast(const ToastRequest& request) = 0;
+};
+
+}  // namespace kole::notification

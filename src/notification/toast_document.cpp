@@ -1,0 +1,85 @@
+#include "notification/toast_document.h"
+
+#include "notification/toast_sound.h"
+
+namespace kole::notification {
+
+std::string escape_toast_text(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string toast_audio_fragment(const std::optional<std::string>& sound)
+{
+    switch (classify_toast_sound(sound)) {
+    case ToastSoundKind::system_default:
+        return {};
+    case ToastSoundKind::single:
+        return "<audio src=\"ms-winsoundevent:Notification." + *sound + "\" />";
+    case ToastSoundKind::looping:
+        // No loop attribute: the looping sounds are played once.
+        return "<audio src=\"ms-winsoundevent:Notification.Looping." + *sound + "\" />";
+    case ToastSoundKind::silent:
+        break;
+    }
+    return "<audio silent=\"true\" />";
+}
+
+std::string_view toast_template_name(std::uint32_t windows_major_version)
+{
+    return windows_major_version >= 7 ? "ToastGeneric" : "ToastText04";
+}
+
+ToastContent make_toast_content(const ToastRequest& request)
+{
+    ToastContent content;
+    content.duration_attribute = "duration=\"short\"";
+    content.title_line = "<text id=\"1\">" + escape_toast_text(request.title.value_or("")) + "</text>";
+    content.second_line = "<text id=\"2\"></text>";
+    content.third_line = "<text id=\"3\">" + escape_toast_text(request.body.value_or("")) + "</text>";
+    content.audio_fragment = toast_audio_fragment(request.sound);
+    return content;
+}
+
+std::string render_toast_document(const ToastContent& content, std::string_view template_name)
+{
+    auto line = [](std::size_t indent, std::string_view text) { return std::string(indent, ' ') + std::string(text); };
+    std::string document;
+    document += "<toast " + content.duration_attribute + " " + content.scenario_attribute + ">\n";
+    document += line(16, "<visual>\n");
+    document += line(20, "<binding template=\"" + std::string(template_name) + "\">\n");
+    document += line(24, content.image_fragment + "\n");
+    document += line(24, content.title_line + content.second_line + content.third_line + "\n");
+    document += line(24, content.progress_fragment + "\n");
+    document += line(20, "</binding>\n");
+    document += line(16, "</visual>\n");
+    document += line(16, content.audio_fragment + "\n");
+    document += line(16, content.actions_fragment + "\n");
+    document += line(12, "</toast>");
+    return document;
+}
+
+}  // namespace kole::notification
