@@ -1,0 +1,213 @@
+// A notification server for the end-to-end tests: owns org.freedesktop.Notifications
+// on the session bus and appends one JSON line per Notify call to the file named by
+// its argument, so a test can check what the shell sent without a desktop.
+//
+//   notify_recorder <output-file>
+//
+// Prints "ready" on standard output once it owns the name. Exits 0 on SIGTERM or
+// SIGINT, 1 when the name cannot be owned.
+
+#include <gio/gio.h>
+#include <glib-unix.h>
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char* introspection_xml = R"(<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" name="app_name" direction="in"/>
+      <arg type="u" name="replaces_id" direction="in"/>
+      <arg type="s" name="app_icon" direction="in"/>
+      <arg type="s" name="summary" direction="in"/>
+      <arg type="s" name="body" direction="in"/>
+      <arg type="as" name="actions" direction="in"/>
+      <arg type="a{sv}" name="hints" direction="in"/>
+      <arg type="i" name="expire_timeout" direction="in"/>
+      <arg type="u" name="id" direction="out"/>
+    </method>
+    <method name="GetCapabilities">
+      <arg type="as" name="capabilities" direction="out"/>
+    </method>
+    <method name="GetServerInformation">
+      <arg type="s" name="name" direction="out"/>
+      <arg type="s" name="vendor" direction="out"/>
+      <arg type="s" name="version" direction="out"/>
+      <arg type="s" name="spec_version" direction="out"/>
+    </method>
+    <method name="CloseNotification">
+      <arg type="u" name="id" direction="in"/>
+    </method>
+    <signal name="NotificationClosed">
+      <arg type="u" name="id"/>
+      <arg type="u" name="reason"/>
+    </signal>
+  </interface>
+</node>)";
+
+struct Recorder {
+    std::string output_path;
+    GMainLoop* loop = nullptr;
+    GDBusNodeInfo* introspection = nullptr;
+    guint32 last_id = 0;
+    int exit_code = 0;
+};
+
+// Booleans, strings and numbers as themselves; anything else in GVariant text form.
+nlohmann::json hint_value(GVariant* value)
+{
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
+        return static_cast<bool>(g_variant_get_boolean(value));
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
+        return g_variant_get_string(value, nullptr);
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_BYTE))
+        return g_variant_get_byte(value);
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_INT32))
+        return g_variant_get_int32(value);
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32))
+        return g_variant_get_uint32(value);
+    gchar* text = g_variant_print(value, TRUE);
+    nlohmann::json printed = text;
+    g_free(text);
+    return printed;
+}
+
+bool append_line(const std::string& path, const std::string& line)
+{
+    FILE* file = std::fopen(path.c_str(), "a");
+    if (!file)
+        return false;
+    bool written = std::fputs(line.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
+    written = std::fflush(file) == 0 && written;
+    return std::fclose(file) == 0 && written;
+}
+
+guint32 record_notify(Recorder& recorder, GVariant* parameters)
+{
+    const gchar* app_name = nullptr;
+    guint32 replaces_id = 0;
+    const gchar* app_icon = nullptr;
+    const gchar* summary = nullptr;
+    const gchar* body = nullptr;
+    GVariantIter* actions = nullptr;
+    GVariantIter* hints = nullptr;
+    gint32 expire_timeout = 0;
+    g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &app_name, &replaces_id, &app_icon, &summary, &body, &actions,
+                  &hints, &expire_timeout);
+
+    nlohmann::json record = {
+        { "app_name", app_name },
+        { "replaces_id", replaces_id },
+        { "app_icon", app_icon },
+        { "summary", summary },
+        { "body", body },
+        { "actions", nlohmann::json::array() },
+        { "hints", nlohmann::json::object() },
+        { "expire_timeout", expire_timeout },
+    };
+    const gchar* action = nullptr;
+    while (g_variant_iter_next(actions, "&s", &action))
+        record["actions"].push_back(action);
+    const gchar* hint_name = nullptr;
+    GVariant* hint = nullptr;
+    while (g_variant_iter_next(hints, "{&sv}", &hint_name, &hint)) {
+        record["hints"][hint_name] = hint_value(hint);
+        g_variant_unref(hint);
+    }
+    g_variant_iter_free(actions);
+    g_variant_iter_free(hints);
+
+    if (!append_line(recorder.output_path, record.dump()))
+        g_printerr("notify_recorder: cannot write to %s\n", recorder.output_path.c_str());
+    return ++recorder.last_id;
+}
+
+void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method_name,
+                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer user_data)
+{
+    auto& recorder = *static_cast<Recorder*>(user_data);
+    std::string method = method_name;
+    if (method == "Notify") {
+        guint32 id = record_notify(recorder, parameters);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
+    } else if (method == "GetCapabilities") {
+        const gchar* capabilities[] = { "body", nullptr };
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+    } else if (method == "GetServerInformation") {
+        g_dbus_method_invocation_return_value(invocation,
+                                              g_variant_new("(ssss)", "notify_recorder", "kole", "1.0", "1.2"));
+    } else if (method == "CloseNotification") {
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    } else {
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
+                                              "Unknown method %s", method_name);
+    }
+}
+
+const GDBusInterfaceVTable vtable = { on_method_call, nullptr, nullptr, { nullptr } };
+
+void on_bus_acquired(GDBusConnection* connection, const gchar*, gpointer user_data)
+{
+    auto& recorder = *static_cast<Recorder*>(user_data);
+    GError* error = nullptr;
+    guint id = g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications",
+                                                 recorder.introspection->interfaces[0], &vtable, &recorder, nullptr,
+                                                 &error);
+    if (id == 0) {
+        g_printerr("notify_recorder: %s\n", error->message);
+        g_error_free(error);
+        recorder.exit_code = 1;
+        g_main_loop_quit(recorder.loop);
+    }
+}
+
+void on_name_acquired(GDBusConnection*, const gchar*, gpointer)
+{
+    std::puts("ready");
+    std::fflush(stdout);
+}
+
+void on_name_lost(GDBusConnection*, const gchar* name, gpointer user_data)
+{
+    auto& recorder = *static_cast<Recorder*>(user_data);
+    g_printerr("notify_recorder: cannot own %s\n", name);
+    recorder.exit_code = 1;
+    g_main_loop_quit(recorder.loop);
+}
+
+gboolean on_signal(gpointer user_data)
+{
+    g_main_loop_quit(static_cast<Recorder*>(user_data)->loop);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        g_printerr("usage: %s <output-file>\n", argv[0]);
+        return 2;
+    }
+    Recorder recorder;
+    recorder.output_path = argv[1];
+    recorder.loop = g_main_loop_new(nullptr, FALSE);
+    recorder.introspection = g_dbus_node_info_new_for_xml(introspection_xml, nullptr);
+
+    g_unix_signal_add(SIGTERM, on_signal, &recorder);
+    g_unix_signal_add(SIGINT, on_signal, &recorder);
+    guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                 on_bus_acquired, on_name_acquired, on_name_lost, &recorder, nullptr);
+
+    g_main_loop_run(recorder.loop);
+
+    g_bus_unown_name(owner);
+    g_dbus_node_info_unref(recorder.introspection);
+    g_main_loop_unref(recorder.loop);
+    return recorder.exit_code;
+}
