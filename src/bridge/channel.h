@@ -1,0 +1,104 @@
+#pragma once
+
+// Channels: ordered message streams from the shell to one page callback. Small messages
+// go inline in the delivery script; large ones wait in the channel data queue until the
+// page fetches them with the channel-data fetch command.
+
+#include "base/result.h"
+#include "bridge/invoke.h"
+#include "bridge/plugin.h"
+#include "platform/platform.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+namespace kole::bridge {
+
+// A channel in a command argument: this prefix and the callback id in decimal.
+inline constexpr std::string_view channel_value_prefix = "__CHANNEL__:";
+
+// Messages at least this long are fetched instead of being written into the script.
+inline constexpr std::size_t inline_json_limit = 8192;
+inline constexpr std::size_t inline_bytes_limit = 1024;
+
+// A parked message body, answered exactly as it was stored.
+using ChannelData = std::variant<InvokeOkJson, InvokeOkBytes>;
+
+// Bodies waiting to be fetched, under ids counted up from 0 for the whole application.
+// Safe to use from any thread.
+class ChannelDataQueue {
+public:
+    std::uint32_t push(ChannelData data);
+    // Removes and returns the body stored under `id`.
+    std::optional<ChannelData> take(std::uint32_t id);
+    std::size_t size() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::uint32_t, ChannelData> m_entries;
+    std::atomic<std::uint32_t> m_next_id { 0 };
+};
+
+struct ChannelId {
+    std::uint32_t callback = 0;
+};
+
+// Reads "__CHANNEL__:<id>". The error is the final text for the page, not a reason to
+// be wrapped in the invalid-args text.
+Result<ChannelId> parse_channel_value(std::string_view text);
+
+// The sending end of one channel. Each call produces the script to evaluate in the page
+// that owns the callback; messages are numbered from 0 in the order of the calls.
+class Channel {
+public:
+    Channel(ChannelId id, std::shared_ptr<ChannelDataQueue> queue);
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    ChannelId id() const { return m_id; }
+
+    std::string send_script(const nlohmann::json& message);
+    std::string send_script(std::span<const std::uint8_t> bytes);
+    // The end-of-stream record; it takes the next index like a message.
+    std::string end_script();
+
+private:
+    std::uint32_t next_index() { return m_next_index.fetch_add(1, std::memory_order_relaxed); }
+
+    ChannelId m_id;
+    std::shared_ptr<ChannelDataQueue> m_queue;
+    std::atomic<std::uint32_t> m_next_index { 0 };
+};
+
+// Delivery of a success answer to `callback` through the same mechanism, without the
+// { message, index } wrapper. `answer.json` must be valid JSON.
+std::string response_channel_script(ChannelDataQueue& queue, std::uint32_t callback, const InvokeOkJson& answer);
+std::string response_channel_script(ChannelDataQueue& queue, std::uint32_t callback, const InvokeOkBytes& answer);
+
+// The channel-data fetch command: the data id comes from the channel-id header.
+InvokeResponse fetch_channel_data(const platform::Headers& headers, ChannelDataQueue& queue);
+
+// The command set that serves the fetch command.
+class ChannelDataPlugin final : public Plugin {
+public:
+    explicit ChannelDataPlugin(std::shared_ptr<ChannelDataQueue> queue);
+
+    std::string_view name() const override;
+    bool handle_command(std::string_view command, InvokeRequest& request, Responder& responder) override;
+
+private:
+    std::shared_ptr<ChannelDataQueue> m_queue;
+};
+
+}  // namespace kole::bridge

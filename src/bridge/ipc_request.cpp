@@ -1,0 +1,156 @@
+#include "bridge/ipc_request.h"
+
+#include "bridge/header_values.h"
+#include "bridge/ipc_response.h"
+#include "bridge/json_text.h"
+#include "bridge/media_type.h"
+#include "bridge/utf8.h"
+#include "config/naming.h"
+
+#include <string_view>
+
+namespace kole::bridge {
+
+namespace {
+
+constexpr int status_server_error = 500;
+
+// The raw path of an absolute URL, without query or fragment. The URL is not parsed
+// further: the command key must arrive exactly as the page encoded it.
+std::string_view raw_path(std::string_view url)
+{
+    url = url.substr(0, url.find_first_of("?#"));
+    auto scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos)
+        return url;
+    auto after_authority = url.find('/', scheme_end + 3);
+    return after_authority == std::string_view::npos ? std::string_view() : url.substr(after_authority);
+}
+
+std::string command_from_url(std::string_view url)
+{
+    auto path = raw_path(url);
+    if (path.starts_with('/'))
+        path.remove_prefix(1);
+    return utf8_lossy(percent_decode(path));
+}
+
+Result<std::string> header_text(const platform::Headers& headers, std::string_view name)
+{
+    const auto* value = find_header(headers, name);
+    if (!value)
+        return Error("missing " + std::string(name) + " header");
+    if (!is_visible_ascii(*value))
+        return Error(std::string(name) + " header value must be a string");
+    return *value;
+}
+
+Result<std::uint32_t> header_u32(const platform::Headers& headers, std::string_view name)
+{
+    auto text = header_text(headers, name);
+    if (!text)
+        return text.error();
+    auto number = parse_u32_decimal(text.value());
+    if (!number)
+        return Error(std::string(name) + " header value must be a numeric string");
+    return *number;
+}
+
+enum class BodyKind { json, bytes };
+
+Result<BodyKind> body_kind(const platform::Headers& headers)
+{
+    const auto* content_type = find_header(headers, "Content-Type");
+    if (!content_type)
+        return BodyKind::bytes;
+    auto media_type = is_visible_ascii(*content_type) ? parse_media_type(*content_type) : std::nullopt;
+    if (!media_type)
+        return Error("unknown content type");
+    auto essence = media_type->essence();
+    if (essence == "application/json")
+        return BodyKind::json;
+    if (essence == "application/octet-stream")
+        return BodyKind::bytes;
+    return Error("content type " + *content_type + " is not implemented");
+}
+
+}  // namespace
+
+std::optional<platform::SchemeResponse> answer_ipc_method(const platform::SchemeRequest& request)
+{
+    if (request.method == "POST")
+        return std::nullopt;
+    if (request.method == "OPTIONS") {
+        platform::SchemeResponse response;
+        response.status = 200;
+        response.headers.emplace_back("Access-Control-Allow-Headers", "*");
+        add_common_ipc_headers(response.headers);
+        return response;
+    }
+    return ipc_text_response(405, "only POST and OPTIONS are allowed");
+}
+
+platform::SchemeResponse webview_gone_response()
+{
+    return ipc_text_response(status_server_error, "failed to acquire webview reference");
+}
+
+Result<InvokeRequest> read_ipc_call(const platform::SchemeRequest& request)
+{
+    InvokeRequest call;
+    call.cmd = command_from_url(request.url);
+
+    // The content type is checked before the other headers, but the body is only read
+    // once they have all passed.
+    auto kind = body_kind(request.headers);
+    if (!kind)
+        return kind.error();
+
+    auto invoke_key = header_text(request.headers, naming::invoke_key_header);
+    if (!invoke_key)
+        return invoke_key.error();
+    call.invoke_key = std::move(invoke_key.value());
+
+    const auto* origin = find_header(request.headers, "Origin");
+    if (!origin)
+        return Error("missing Origin header");
+    if (!is_visible_ascii(*origin))
+        return Error("Origin header value must be a string");
+    auto page_url = Url::parse(*origin);
+    if (!page_url)
+        return Error("Origin header is not a valid URL");
+    call.page_url = std::move(page_url.value());
+
+    auto callback = header_u32(request.headers, naming::callback_header);
+    if (!callback)
+        return callback.error();
+    call.callback = callback.value();
+
+    auto error = header_u32(request.headers, naming::error_header);
+    if (!error)
+        return error.error();
+    call.error = error.value();
+
+    if (kind.value() == BodyKind::json) {
+        std::string_view text(reinterpret_cast<const char*>(request.body.data()), request.body.size());
+        auto json = read_json(text);
+        if (!json)
+            return json.error();
+        call.body = std::move(json.value());
+    } else {
+        call.body = request.body;
+    }
+
+    call.headers = request.headers;
+    return call;
+}
+
+std::variant<InvokeRequest, platform::SchemeResponse> parse_ipc_post(const platform::SchemeRequest& request)
+{
+    auto call = read_ipc_call(request);
+    if (!call)
+        return ipc_text_response(status_server_error, call.error().message());
+    return std::move(call.value());
+}
+
+}  // namespace kole::bridge
