@@ -16,6 +16,8 @@ namespace kole::bridge {
 
 struct RunEvent {
     enum class Kind { ready, exit_requested, exit, window_event, webview_event, other };
+    RunEvent(Kind kind, std::string label = {}) : kind(kind), label(std::move(label)) {}
+
     Kind kind = Kind::other;
     std::string label;                 // window_event, webview_event
     std::optional<int> exit_code;      // exit_requested

@@ -59,6 +59,8 @@ struct WindowEvent {
         drag_drop,
         drag_leave,
     };
+    WindowEvent(Kind kind) : kind(kind) {}
+
     Kind kind;
     PhysicalSize size;          // resized, scale_changed
     PhysicalPosition position;  // moved, drag_*
@@ -229,5 +231,8 @@ enum class KnownFolder {
 std::optional<std::filesystem::path> known_folder(KnownFolder folder);
 
 Result<std::filesystem::path> executable_path();
+
+// Sets a variable in the process environment (read by the web view runtime).
+void set_environment_variable(const std::string& name, const std::string& value);
 
 }  // namespace kole::platform

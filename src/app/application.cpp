@@ -1,0 +1,136 @@
+#include "app/application.h"
+
+#include "app/fatal.h"
+#include "config/naming.h"
+#include "window/create_window.h"
+#include "window/webview_environment.h"
+#include "window/window_origin.h"
+
+namespace kole::app {
+
+namespace {
+
+Url asset_origin_url()
+{
+    auto origin = Url::parse(window::custom_scheme_base(naming::asset_scheme, window::SchemeSecurity::http,
+                                                        platform::web_engine()));
+    if (!origin)
+        fatal("the asset origin does not parse: " + origin.error().message());
+    return std::move(origin).value();
+}
+
+}  // namespace
+
+Application::Application(config::AppContext context, std::string invoke_key)
+    : m_context(std::move(context))
+    , m_base_url(config::base_url(m_context.config, asset_origin_url()))
+    , m_invoke_key(std::move(invoke_key))
+{
+}
+
+int Application::run()
+{
+    const int code = m_runtime->run([this] { on_ready(); });
+    deliver({bridge::RunEvent::Kind::exit});
+    return code;
+}
+
+void Application::on_ready()
+{
+    // The loop reports ready once, so setup runs once.
+    if (!m_setup_done) {
+        m_setup_done = true;
+        if (auto done = setup(); !done)
+            fatal("Failed to setup app: " + done.error().message());
+    }
+    deliver({bridge::RunEvent::Kind::ready});
+}
+
+Result<void> Application::setup()
+{
+    for (const auto& window : m_context.config.windows) {
+        if (!window.create)
+            continue;
+        if (auto created = create_window(window); !created)
+            return created;
+    }
+    return {};
+}
+
+Result<void> Application::create_window(const config::WindowConfig& config)
+{
+    if (m_windows.contains(config.label))
+        return Error("a webview with label `" + config.label + "` already exists");
+
+    const auto data_base = platform::known_folder(platform::KnownFolder::local_app_data);
+    const auto cache_base = platform::known_folder(platform::KnownFolder::cache);
+    if (!data_base || !cache_base)
+        return Error("failed to resolve the user data folder");
+
+    window::WebViewServices services;
+    services.profile = window::profile_folders(config, m_context.config.identifier, *data_base, *cache_base);
+    services.scripts.message_post_shim = window::message_post_shim(platform::web_engine());
+    services.scripts.plugins = m_plugins.initialization_scripts();
+    services.on_navigation = [self = weak_from_this()](const std::string& url) {
+        auto app = self.lock();
+        return !app || app->m_plugins.allow_navigation(url);
+    };
+    const std::string label = config.label;
+    services.on_page_close_request = [this, label] { on_page_close_request(label); };
+
+    platform::WindowCallbacks callbacks;
+    callbacks.on_event = [this, label](const platform::WindowEvent& event) { on_window_event(label, event); };
+    callbacks.on_close_requested = [] { return platform::CloseDecision::close; };
+
+    auto created = window::create_window(*m_runtime, m_context, config, m_base_url, std::move(services),
+                                         std::move(callbacks));
+    if (!created)
+        return created.error();
+    m_windows.emplace(label, WindowEntry {std::move(created->window), std::move(created->webview),
+                                          std::move(created->window_origin)});
+    return {};
+}
+
+void Application::on_window_event(const std::string& label, const platform::WindowEvent& event)
+{
+    deliver({bridge::RunEvent::Kind::window_event, label});
+    if (event.kind == platform::WindowEvent::Kind::destroyed)
+        on_window_destroyed(label);
+}
+
+void Application::on_window_destroyed(const std::string& label)
+{
+    auto entry = m_windows.find(label);
+    if (entry == m_windows.end())
+        return;  // a window that never finished creation
+    // We are inside the window's own destroy notification: release its handles only
+    // after that callback has returned.
+    auto handles = std::make_shared<WindowEntry>(std::move(entry->second));
+    m_windows.erase(entry);
+    m_runtime->post([handles] {});
+    if (!m_windows.empty())
+        return;
+
+    bool prevent = false;
+    bridge::RunEvent request {bridge::RunEvent::Kind::exit_requested};
+    request.prevent_exit = &prevent;
+    deliver(request);
+    if (!prevent)
+        m_runtime->quit(0);
+}
+
+void Application::on_page_close_request(const std::string& label)
+{
+    // The page may close only itself: the web view goes, the window stays.
+    if (auto entry = m_windows.find(label); entry != m_windows.end() && entry->second.webview) {
+        entry->second.webview->destroy();
+        entry->second.webview.reset();
+    }
+}
+
+void Application::deliver(bridge::RunEvent event)
+{
+    m_plugins.deliver(event);
+}
+
+}  // namespace kole::app

@@ -1,0 +1,57 @@
+#pragma once
+
+// The application object: it owns the compiled-in context, the plugins, the runtime
+// and the windows for the life of the process, and turns the loop's happenings into
+// run events.
+
+#include "app/plugin_store.h"
+#include "config/app_context.h"
+#include "platform/platform.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace kole::app {
+
+class Application : public std::enable_shared_from_this<Application> {
+public:
+    Application(config::AppContext context, std::string invoke_key);
+
+    const config::AppContext& context() const { return m_context; }
+    const Url& base_url() const { return m_base_url; }
+    const std::string& invoke_key() const { return m_invoke_key; }
+    PluginStore& plugins() { return m_plugins; }
+    platform::Runtime& runtime() { return *m_runtime; }
+
+    void attach_runtime(std::unique_ptr<platform::Runtime> runtime) { m_runtime = std::move(runtime); }
+
+    // Runs the loop until the last window has gone; returns the loop's exit code after
+    // the exit event has been delivered.
+    int run();
+
+private:
+    struct WindowEntry {
+        std::unique_ptr<platform::Window> window;
+        std::unique_ptr<platform::WebView> webview;
+        std::string window_origin;
+    };
+
+    void on_ready();
+    Result<void> setup();
+    Result<void> create_window(const config::WindowConfig& config);
+    void on_window_event(const std::string& label, const platform::WindowEvent& event);
+    void on_window_destroyed(const std::string& label);
+    void on_page_close_request(const std::string& label);
+    void deliver(bridge::RunEvent event);
+
+    config::AppContext m_context;
+    Url m_base_url;
+    std::string m_invoke_key;
+    PluginStore m_plugins;
+    std::unique_ptr<platform::Runtime> m_runtime;
+    std::map<std::string, WindowEntry> m_windows;
+    bool m_setup_done = false;
+};
+
+}  // namespace kole::app

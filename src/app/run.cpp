@@ -1,0 +1,81 @@
+#include "app/run.h"
+
+#include "app/application.h"
+#include "app/fatal.h"
+#include "bridge/commands/app_commands.h"
+#include "bridge/invoke_key.h"
+#include "config/app_context.h"
+#include "platform/platform.h"
+#include "window/webview_environment.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace kole::app {
+
+namespace {
+
+constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
+
+config::AppContext build_context()
+{
+    std::optional<Result<config::AppContext>> built;
+    auto started = platform::run_on_thread_with_stack(context_stack_bytes, "kole-context",
+                                                      [&built] { built.emplace(config::build_app_context()); });
+    if (!started)
+        fatal("unable to create thread with 8MiB stack: " + started.error().message());
+    if (!built || !built->ok())
+        fatal("failed to create the generated context: "
+              + (built ? built->error().message() : std::string("the context thread ended early")));
+    return std::move(*built).value();
+}
+
+void apply_runtime_environment(const config::AppContext& context)
+{
+    const auto executable = platform::executable_path();
+    if (!executable)
+        return;
+    const auto& mode = context.config.packaging.windows.webview_install_mode;
+    if (auto variable = window::runtime_environment(mode, executable->parent_path()))
+        platform::set_environment_variable(variable->first, variable->second.string());
+}
+
+// The built-in command sets, each initialised the moment it is registered.
+void register_command_sets(Application& app)
+{
+    std::shared_ptr<bridge::Plugin> sets[] = {
+        std::make_shared<bridge::AppCommands>(app.context()),
+    };
+    for (auto& set : sets) {
+        if (auto registered = app.plugins().register_and_initialize(set, std::nullopt); !registered)
+            fatal("error while running application: " + registered.error().message());
+    }
+}
+
+}  // namespace
+
+void run()
+{
+    auto invoke_key = bridge::draw_invoke_key(platform::fill_random);
+    if (!invoke_key)
+        fatal("error while running application: " + invoke_key.error().message());
+
+    auto app = std::make_shared<Application>(build_context(), std::move(invoke_key).value());
+    apply_runtime_environment(app->context());
+
+    auto runtime = platform::create_runtime();
+    if (!runtime)
+        fatal("error while running application: " + runtime.error().message());
+    app->attach_runtime(std::move(runtime).value());
+
+    register_command_sets(*app);
+
+    auto initialized = app->plugins().initialize_all(
+        [&app](std::string_view name) { return app->context().plugin_settings(name); });
+    if (!initialized)
+        fatal("error while running application: " + initialized.error().message());
+
+    end_process(app->run());
+}
+
+}  // namespace kole::app

@@ -1,0 +1,23 @@
+#pragma once
+
+// The `app` command set: facts about the application.
+
+#include "bridge/plugin.h"
+#include "config/app_context.h"
+
+namespace kole::bridge {
+
+class AppCommands final : public Plugin {
+public:
+    explicit AppCommands(const config::AppContext& context);
+
+    std::string_view name() const override { return "app"; }
+    bool handle_command(std::string_view command, InvokeRequest& request, Responder& responder) override;
+
+private:
+    std::string m_version;
+    std::string m_name;
+    std::string m_identifier;
+};
+
+}  // namespace kole::bridge

@@ -1,0 +1,79 @@
+#include "platform/gtk/gtk_runtime.h"
+
+#include "platform/gtk/gtk_webview.h"
+#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/theme.h"
+
+#include <gtk/gtk.h>
+
+namespace kole::platform {
+
+Result<std::unique_ptr<Runtime>> create_runtime()
+{
+    if (!gtk_init_check(nullptr, nullptr))
+        return Error("failed to initialize GTK: no display could be opened");
+    return std::unique_ptr<Runtime>(std::make_unique<gtk::GtkRuntime>());
+}
+
+}  // namespace kole::platform
+
+namespace kole::platform::gtk {
+
+namespace {
+
+gboolean run_posted_task(gpointer data)
+{
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_posted_task(gpointer data)
+{
+    delete static_cast<std::function<void()>*>(data);
+}
+
+}  // namespace
+
+int GtkRuntime::run(std::function<void()> on_ready)
+{
+    post(std::move(on_ready));
+    gtk_main();
+    return m_exit_code;
+}
+
+void GtkRuntime::quit(int exit_code)
+{
+    m_exit_code = exit_code;
+    gtk_main_quit();
+}
+
+void GtkRuntime::post(std::function<void()> task)
+{
+    // g_idle_add is safe from any thread and wakes the main context.
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_task, new std::function<void()>(std::move(task)),
+                    delete_posted_task);
+}
+
+Result<std::unique_ptr<Window>> GtkRuntime::create_window(const config::WindowConfig& config,
+                                                          WindowCallbacks callbacks)
+{
+    auto window = GtkShellWindow::create(config, std::move(callbacks));
+    if (!window)
+        return window.error();
+    return std::unique_ptr<Window>(std::move(window).value());
+}
+
+Result<std::unique_ptr<WebView>> GtkRuntime::create_webview(Window& window, WebViewOptions options)
+{
+    auto webview = GtkShellWebView::create(*this, static_cast<GtkShellWindow&>(window), std::move(options));
+    if (!webview)
+        return webview.error();
+    return std::unique_ptr<WebView>(std::move(webview).value());
+}
+
+Theme GtkRuntime::system_theme() const
+{
+    return system_theme_now();
+}
+
+}  // namespace kole::platform::gtk

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/platform.h"
+
+namespace kole::platform::gtk {
+
+// The GTK main loop and the factory of GTK windows and WebKit web views.
+class GtkRuntime final : public Runtime {
+public:
+    int run(std::function<void()> on_ready) override;
+    void quit(int exit_code) override;
+    void post(std::function<void()> task) override;
+
+    Result<std::unique_ptr<Window>> create_window(const config::WindowConfig& config,
+                                                  WindowCallbacks callbacks) override;
+    Result<std::unique_ptr<WebView>> create_webview(Window& window, WebViewOptions options) override;
+
+    Theme system_theme() const override;
+
+private:
+    int m_exit_code = 0;
+};
+
+}  // namespace kole::platform::gtk

@@ -1,0 +1,362 @@
+#include "platform/gtk/gtk_webview.h"
+
+#include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_runtime.h"
+
+#include <libsoup/soup.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace kole::platform::gtk {
+
+// Everything the web view's signal handlers reach. Owned by the web view wrapper;
+// tasks posted to the loop hold it weakly, since the web view may go first.
+struct GtkShellWebView::Hooks {
+    GtkRuntime* runtime = nullptr;
+    GtkShellWindow* window = nullptr;
+    WebViewOptions options;
+    std::weak_ptr<Hooks> self;
+};
+
+namespace {
+
+using HooksPtr = std::shared_ptr<GtkShellWebView::Hooks>;
+
+// One request to a custom scheme, answered at most once from any thread.
+class PendingSchemeRequest {
+public:
+    PendingSchemeRequest(GtkRuntime& runtime, WebKitURISchemeRequest* request)
+        : m_runtime(runtime)
+        , m_request(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)))
+    {
+    }
+    ~PendingSchemeRequest()
+    {
+        // WebKit objects are released on the main thread only.
+        auto* request = m_request;
+        m_runtime.post([request] { g_object_unref(request); });
+    }
+
+    bool claim() { return !m_answered.exchange(true); }
+
+    void finish(const SchemeResponse& response)
+    {
+        auto* bytes = g_bytes_new(response.body.data(), response.body.size());
+        auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
+        g_bytes_unref(bytes);
+        auto answer = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+        webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
+                                              soup_status_get_phrase(static_cast<guint>(response.status)));
+        auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        for (const auto& [name, value] : response.headers) {
+            soup_message_headers_append(headers, name.c_str(), value.c_str());
+            if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0)
+                webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
+        }
+        webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers
+        webkit_uri_scheme_request_finish_with_response(m_request, answer.get());
+    }
+
+private:
+    GtkRuntime& m_runtime;
+    WebKitURISchemeRequest* m_request;
+    std::atomic<bool> m_answered {false};
+};
+
+struct SchemeRoute {
+    HooksPtr hooks;
+    SchemeHandler handler;
+};
+
+std::vector<std::uint8_t> read_all(GInputStream* stream)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!stream)
+        return bytes;
+    std::uint8_t buffer[16384];
+    while (true) {
+        gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+        if (got <= 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    return bytes;
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto* route = static_cast<SchemeRoute*>(data);
+    SchemeRequest shell_request;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    shell_request.method = method ? method : "GET";
+    shell_request.url = webkit_uri_scheme_request_get_uri(request);
+    if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        soup_message_headers_foreach(
+            headers,
+            [](const char* name, const char* value, gpointer list) {
+                static_cast<Headers*>(list)->emplace_back(name, value);
+            },
+            &shell_request.headers);
+    }
+    shell_request.body = read_all(webkit_uri_scheme_request_get_http_body(request));
+
+    auto pending = std::make_shared<PendingSchemeRequest>(*route->hooks->runtime, request);
+    auto* runtime = route->hooks->runtime;
+    route->handler(shell_request, [pending, runtime](SchemeResponse response) {
+        if (!pending->claim())
+            return;
+        runtime->post([pending, response = std::move(response)] { pending->finish(response); });
+    });
+}
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (!hooks->options.on_message)
+        return;
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    GCharPtr text(jsc_value_to_string(value));
+    auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(hooks->window->native())));
+    const char* page_url = view ? webkit_web_view_get_uri(view) : nullptr;
+    hooks->options.on_message(text ? text.get() : "", page_url ? page_url : "");
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        // New windows are swallowed: nothing opens and the address goes nowhere.
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+        return FALSE;
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* request = webkit_navigation_action_get_request(action);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    if (hooks->options.on_navigation && uri && !hooks->options.on_navigation(uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
+{
+    return nullptr;  // window.open returns null
+}
+
+void on_close(WebKitWebView*, gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    // Leave the signal first: the handler destroys this very web view.
+    hooks->runtime->post([weak = hooks->self] {
+        if (auto alive = weak.lock(); alive && alive->options.on_page_close_request)
+            alive->options.on_page_close_request();
+    });
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (!hooks->options.on_page_load)
+        return;
+    const char* uri = webkit_web_view_get_uri(view);
+    if (event == WEBKIT_LOAD_STARTED)
+        hooks->options.on_page_load(PageLoad::started, uri ? uri : "");
+    else if (event == WEBKIT_LOAD_FINISHED)
+        hooks->options.on_page_load(PageLoad::finished, uri ? uri : "");
+}
+
+// Files dragged in from outside the program go to the window, never to the page.
+bool is_external_drag(GdkDragContext* context)
+{
+    return gtk_drag_get_source_widget(context) == nullptr;
+}
+
+PhysicalPosition drag_position(GtkShellWebView::Hooks* hooks, int x, int y)
+{
+    const double scale = hooks->window->scale_factor();
+    return {static_cast<std::int32_t>(std::lround(x * scale)), static_cast<std::int32_t>(std::lround(y * scale))};
+}
+
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, int x, int y, guint time, gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (!is_external_drag(context) || hooks->options.settings.external_drop)
+        return FALSE;
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
+    WindowEvent event {WindowEvent::Kind::drag_over};
+    event.position = drag_position(hooks, x, y);
+    hooks->window->report(event);
+    return TRUE;
+}
+
+gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, int, int, guint time, gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (!is_external_drag(context) || hooks->options.settings.external_drop)
+        return FALSE;
+    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+    return TRUE;
+}
+
+void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, int x, int y, GtkSelectionData* selection,
+                           guint, guint time, gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (!is_external_drag(context) || hooks->options.settings.external_drop)
+        return;
+    g_signal_stop_emission_by_name(widget, "drag-data-received");
+    WindowEvent event {WindowEvent::Kind::drag_drop};
+    event.position = drag_position(hooks, x, y);
+    if (gchar** uris = gtk_selection_data_get_uris(selection)) {
+        for (gchar** uri = uris; *uri; ++uri) {
+            if (GCharPtr path {g_filename_from_uri(*uri, nullptr, nullptr)})
+                event.paths.emplace_back(path.get());
+        }
+        g_strfreev(uris);
+    }
+    hooks->window->report(event);
+    gtk_drag_finish(context, TRUE, FALSE, time);
+}
+
+void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (!is_external_drag(context) || hooks->options.settings.external_drop)
+        return;
+    g_signal_stop_emission_by_name(widget, "drag-leave");
+    hooks->window->report({WindowEvent::Kind::drag_leave});
+}
+
+GObjectPtr<WebKitSettings> make_settings(const WebViewSettings& wanted)
+{
+    auto settings = adopt(webkit_settings_new());
+    webkit_settings_set_enable_javascript(settings.get(), wanted.javascript_enabled);
+    // No developer tools: no Inspect entry in the context menu, no inspector key.
+    webkit_settings_set_enable_developer_extras(settings.get(), wanted.devtools);
+    webkit_settings_set_media_playback_requires_user_gesture(settings.get(), !wanted.autoplay_without_gesture);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
+    if (wanted.user_agent)
+        webkit_settings_set_user_agent(settings.get(), wanted.user_agent->c_str());
+    return settings;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& runtime, GtkShellWindow& window,
+                                                                 WebViewOptions options)
+{
+    if (!window.native())
+        return Error("the window is gone");
+    auto hooks = std::make_shared<Hooks>();
+    hooks->runtime = &runtime;
+    hooks->window = &window;
+    hooks->options = std::move(options);
+    hooks->self = hooks;
+    const auto& opts = hooks->options;
+
+    const std::string data_folder = opts.profile.data.string();
+    const std::string cache_folder = opts.profile.cache.string();
+    auto data_manager = adopt(webkit_website_data_manager_new("base-data-directory", data_folder.c_str(),
+                                                              "base-cache-directory", cache_folder.c_str(), nullptr));
+    auto context = adopt(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    const std::string cookie_file = (opts.profile.data / "cookies.sqlite").string();
+    webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
+                                                 cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+    auto* security = webkit_web_context_get_security_manager(context.get());
+    for (const auto& [scheme, handler] : opts.schemes) {
+        webkit_web_context_register_uri_scheme(
+            context.get(), scheme.c_str(), on_scheme_request, new SchemeRoute {hooks, handler},
+            [](gpointer route) { delete static_cast<SchemeRoute*>(route); });
+        // Pages on https may call the shell's schemes, and read the answers that allow it.
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    }
+
+    auto content = adopt(webkit_user_content_manager_new());
+    for (const auto& script : opts.scripts) {
+        auto* user_script = webkit_user_script_new(
+            script.source.c_str(),
+            script.main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content.get(), user_script);
+        webkit_user_script_unref(user_script);
+    }
+    g_signal_connect(content.get(), "script-message-received::ipc", G_CALLBACK(on_script_message), hooks.get());
+    webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
+
+    auto settings = make_settings(opts.settings);
+    auto policies = adopt(webkit_website_policies_new_with_policies(
+        "autoplay", opts.settings.autoplay_without_gesture ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_DENY, nullptr));
+
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
+                                              content.get(), "settings", settings.get(), "website-policies",
+                                              policies.get(), nullptr));
+    g_object_ref_sink(view);
+
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), hooks.get());
+    g_signal_connect(view, "create", G_CALLBACK(on_create), hooks.get());
+    g_signal_connect(view, "close", G_CALLBACK(on_close), hooks.get());
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), hooks.get());
+    g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), hooks.get());
+    g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), hooks.get());
+    g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), hooks.get());
+    g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), hooks.get());
+
+    gtk_container_add(GTK_CONTAINER(window.native()), GTK_WIDGET(view));
+    gtk_widget_show(GTK_WIDGET(view));
+    gtk_widget_grab_focus(GTK_WIDGET(view));
+    webkit_web_view_load_uri(view, opts.start_url.c_str());
+
+    return std::unique_ptr<GtkShellWebView>(new GtkShellWebView(view, std::move(hooks)));
+}
+
+GtkShellWebView::GtkShellWebView(WebKitWebView* view, std::shared_ptr<Hooks> hooks)
+    : m_view(view)
+    , m_hooks(std::move(hooks))
+{
+}
+
+GtkShellWebView::~GtkShellWebView()
+{
+    destroy();
+}
+
+void GtkShellWebView::evaluate_script(const std::string& script)
+{
+    if (m_view)
+        webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkShellWebView::navigate(const std::string& url)
+{
+    if (m_view)
+        webkit_web_view_load_uri(m_view, url.c_str());
+}
+
+std::string GtkShellWebView::url() const
+{
+    const char* uri = m_view ? webkit_web_view_get_uri(m_view) : nullptr;
+    return uri ? uri : "";
+}
+
+void GtkShellWebView::destroy()
+{
+    if (!m_view)
+        return;
+    auto* view = m_view;
+    m_view = nullptr;
+    g_signal_handlers_disconnect_by_data(view, m_hooks.get());
+    if (auto* content = webkit_web_view_get_user_content_manager(view))
+        g_signal_handlers_disconnect_by_data(content, m_hooks.get());
+    gtk_widget_destroy(GTK_WIDGET(view));
+    g_object_unref(view);
+}
+
+}  // namespace kole::platform::gtk

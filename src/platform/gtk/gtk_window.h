@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/platform.h"
+
+#include <gtk/gtk.h>
+
+namespace kole::platform::gtk {
+
+// A top-level GTK window. Its client area is filled by one child, the web view.
+class GtkShellWindow final : public Window {
+public:
+    static Result<std::unique_ptr<GtkShellWindow>> create(const config::WindowConfig& config,
+                                                           WindowCallbacks callbacks);
+    ~GtkShellWindow() override;
+
+    void set_icon(const Icon& icon) override;
+    std::string title() const override;
+    double scale_factor() const override;
+    PhysicalPosition inner_position() const override;
+    PhysicalPosition outer_position() const override;
+    PhysicalSize inner_size() const override;
+    PhysicalSize outer_size() const override;
+    WindowState state() const override;
+    Theme theme() const override;
+    void set_maximized(bool maximized) override;
+    void destroy() override;
+
+    GtkWindow* native() const { return m_window; }
+    // Reports a drag of files from outside, which the web view hands to the window.
+    void report(const WindowEvent& event);
+
+private:
+    GtkShellWindow(GtkWindow* window, const config::WindowConfig& config, WindowCallbacks callbacks);
+    void connect_signals();
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+    static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_scale_changed(GObject*, GParamSpec*, gpointer self);
+    static void on_theme_changed(GObject*, GParamSpec*, gpointer self);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
+
+    GtkWindow* m_window = nullptr;
+    WindowCallbacks m_callbacks;
+    bool m_maximizable;
+    bool m_minimizable;
+    bool m_closable;
+    GdkWindowState m_state {};
+    PhysicalSize m_last_size;
+    PhysicalPosition m_last_position;
+    Theme m_theme = Theme::light;
+    gulong m_theme_handlers[2] {};
+};
+
+}  // namespace kole::platform::gtk

@@ -1,0 +1,72 @@
+#include "window/create_window.h"
+
+#include "config/default_icon.h"
+#include "config/naming.h"
+#include "window/webview_environment.h"
+#include "window/window_origin.h"
+
+namespace kole::window {
+
+platform::WebViewSettings webview_settings(const config::WindowConfig& config)
+{
+    platform::WebViewSettings settings;
+    settings.javascript_enabled = !config.javascript_disabled;
+    settings.devtools = config.devtools.value_or(false);
+    settings.zoom_hotkeys = config.zoom_hotkeys_enabled;
+    settings.autoplay_without_gesture = true;
+    settings.general_autofill = config.general_autofill_enabled;
+    settings.user_agent = config.user_agent;
+    // With drag and drop enabled the shell, not the page, receives dropped files.
+    settings.external_drop = !config.drag_drop_enabled;
+    return settings;
+}
+
+Result<CreatedWindow> create_window(platform::Runtime& runtime, const config::AppContext& context,
+                                    const config::WindowConfig& config, const Url& base_url,
+                                    WebViewServices services, platform::WindowCallbacks callbacks)
+{
+    auto window = runtime.create_window(config, std::move(callbacks));
+    if (!window)
+        return window.error();
+    (*window)->set_icon({context.default_icon, config::default_icon_width, config::default_icon_height});
+
+    auto start = config::start_address(config.url, base_url);
+    if (!start)
+        return start.error();
+    if (start->scheme() == "data")
+        return Error("data URLs are not supported without the `webview-data-url` feature.");
+
+    const auto engine = platform::web_engine();
+    const auto security = config.use_https_scheme ? SchemeSecurity::https : SchemeSecurity::http;
+    std::string origin = window_origin(*start, security, engine);
+
+    if (auto created = create_profile_folders(services.profile); !created)
+        return created.error();
+
+    platform::WebViewOptions options;
+    options.label = config.label;
+    options.start_url = start->href();
+    options.profile = services.profile;
+    options.settings = webview_settings(config);
+    options.scripts = assemble_startup_scripts(services.scripts);
+
+    std::string asset_origin = custom_scheme_base(naming::asset_scheme, security, platform::WebEngine::webkit);
+    asset_origin.pop_back();
+    AssetSchemeContext assets {&context.assets, asset_origin, origin, services.asset_debug_log};
+    options.schemes.emplace_back(std::string(naming::asset_scheme),
+                                 [assets](const platform::SchemeRequest& request, platform::SchemeResponder respond) {
+                                     respond(serve_asset(assets, request.url));
+                                 });
+    for (auto& scheme : services.schemes)
+        options.schemes.push_back(std::move(scheme));
+    options.on_message = std::move(services.on_message);
+    options.on_navigation = std::move(services.on_navigation);
+    options.on_page_close_request = std::move(services.on_page_close_request);
+
+    auto webview = runtime.create_webview(**window, std::move(options));
+    if (!webview)
+        return webview.error();
+    return CreatedWindow {std::move(window).value(), std::move(webview).value(), std::move(origin)};
+}
+
+}  // namespace kole::window
