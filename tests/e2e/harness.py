@@ -1,0 +1,303 @@
+"""Shared pieces of the end-to-end tests.
+
+Each test runs the shell's test executable in a real window on a private Xvfb display,
+against fixture pages served on loopback by a server of the test's own. Pages report
+what they see by POSTing JSON to /report; the test reads those reports in order.
+"""
+
+import ctypes
+import ctypes.util
+import http.server
+import json
+import os
+import queue
+import shutil
+import signal
+import socketserver
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.parse
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+SHELL = os.environ.get("KOLE_SHELL", "")
+BUILD_DIR = os.environ.get("KOLE_BUILD_DIR", "")
+
+
+class Display:
+    """A private Xvfb display, started once per test module."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    server_version = "KoleFixture/1"
+
+    def log_message(self, *args):
+        pass
+
+    def _send(self, status, body, content_type="text/html; charset=utf-8", headers=()):
+        data = body if isinstance(body, bytes) else body.encode()
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.send_header("Access-Control-Allow-Origin", "*")
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        path = url.path.lstrip("/") or "index.html"
+        page = self.server.fixture.pages.get(path)
+        if page is None:
+            file_path = os.path.join(FIXTURES, path)
+            if not os.path.isfile(file_path):
+                self._send(404, "not found", "text/plain")
+                return
+            with open(file_path, "rb") as handle:
+                page = handle.read()
+        headers = self.server.fixture.headers.get(path, ())
+        self._send(200, page, headers=headers)
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length)
+        if self.path.startswith("/report"):
+            try:
+                report = json.loads(body or b"null")
+            except ValueError:
+                report = {"unparsable": body.decode(errors="replace")}
+            self.server.fixture.reports.put(report)
+        self._send(204, b"", "text/plain")
+
+    def do_OPTIONS(self):
+        self._send(204, b"", "text/plain", [("Access-Control-Allow-Headers", "*"),
+                                            ("Access-Control-Allow-Methods", "GET, POST")])
+
+
+class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+class FixtureServer:
+    """Serves tests/e2e/fixtures (plus pages added in code) on 127.0.0.1."""
+
+    def __init__(self):
+        self.pages = {}
+        self.headers = {}
+        self.reports = queue.Queue()
+        self.server = _Server(("127.0.0.1", 0), _Handler)
+        self.server.fixture = self
+        self.port = self.server.server_address[1]
+        self.url = "http://127.0.0.1:%d/" % self.port
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def report(self, timeout=30):
+        return self.reports.get(timeout=timeout)
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Shell:
+    """One run of the shell's test executable."""
+
+    def __init__(self, display, frontend_url, home, extra_env=None):
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": display.name,
+            "KOLE_TEST_FRONTEND_URL": frontend_url,
+            "HOME": home,
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "NO_AT_BRIDGE": "1",
+        })
+        env.update(extra_env or {})
+        self.stderr_path = os.path.join(home, "stderr-%d.txt" % time.monotonic_ns())
+        self._stderr = open(self.stderr_path, "wb")
+        self.process = subprocess.Popen([SHELL], env=env, stdout=subprocess.DEVNULL, stderr=self._stderr,
+                                        stdin=subprocess.DEVNULL)
+
+    def wait(self, timeout=30):
+        try:
+            return self.process.wait(timeout=timeout)
+        finally:
+            self._stderr.flush()
+
+    def stderr(self):
+        self._stderr.flush()
+        with open(self.stderr_path, "rb") as handle:
+            return handle.read().decode(errors="replace")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait(timeout=10)
+        self._stderr.close()
+
+
+class X11:
+    """Just enough Xlib, through ctypes, to find, measure and close windows."""
+
+    class _ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class _Event(ctypes.Union):
+        pass
+
+    class _Attributes(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                    ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                    ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                    ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                    ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                    ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                    ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                    ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+    _Event._fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    def __init__(self, display):
+        self.lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        lib = self.lib
+        lib.XOpenDisplay.restype = ctypes.c_void_p
+        lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        lib.XInternAtom.restype = ctypes.c_ulong
+        lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        lib.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+        lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(X11._Attributes)]
+        lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.POINTER(X11._Event)]
+        lib.XFlush.argtypes = [ctypes.c_void_p]
+        lib.XFree.argtypes = [ctypes.c_void_p]
+        lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = lib.XOpenDisplay(display.name.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + display.name)
+        self.root = lib.XDefaultRootWindow(self.display)
+
+    def close(self):
+        self.lib.XCloseDisplay(self.display)
+
+    def _children(self, window):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.lib.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                   ctypes.byref(children), ctypes.byref(count)):
+            return []
+        result = [children[i] for i in range(count.value)]
+        if children:
+            self.lib.XFree(children)
+        return result
+
+    def _name(self, window):
+        name = ctypes.c_char_p()
+        if self.lib.XFetchName(self.display, window, ctypes.byref(name)) and name.value is not None:
+            return name.value.decode(errors="replace")
+        return None
+
+    def attributes(self, window):
+        attributes = X11._Attributes()
+        self.lib.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
+        return attributes
+
+    def visible_windows(self, title=None):
+        """Mapped top-level windows (with the given title), as (id, name, width, height)."""
+        self.lib.XSync(self.display, 0)
+        found = []
+        for window in self._children(self.root):
+            attributes = self.attributes(window)
+            if attributes.map_state != 2:  # IsViewable
+                continue
+            name = self._name(window)
+            if title is None or name == title:
+                found.append((window, name, attributes.width, attributes.height))
+        return found
+
+    def wait_for_window(self, title, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            windows = self.visible_windows(title)
+            if windows:
+                return windows[0]
+            time.sleep(0.1)
+        raise AssertionError("no window titled %r appeared" % title)
+
+    def request_close(self, window):
+        """Asks the window to close, as a window manager's close button does."""
+        event = X11._Event()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = self.lib.XInternAtom(self.display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = self.lib.XInternAtom(self.display, b"WM_DELETE_WINDOW", 0)
+        event.client.data[1] = 0  # CurrentTime
+        self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
+        self.lib.XFlush(self.display)
+
+
+class ShellTestCase:
+    """Mixin for unittest.TestCase: a display per module and a home folder per test."""
+
+    display = None
+
+    @classmethod
+    def setUpClass(cls):
+        if not SHELL:
+            raise RuntimeError("KOLE_SHELL names no test executable; run the tests through ctest")
+        cls.display = Display()
+        cls.x11 = X11(cls.display)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x11.close()
+        cls.display.close()
+
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="kole-e2e-")
+        self.server = FixtureServer()
+        self.shells = []
+
+    def tearDown(self):
+        for shell in self.shells:
+            shell.kill()
+        self.server.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def start_shell(self, frontend_url=None, home=None, extra_env=None):
+        shell = Shell(self.display, frontend_url or self.server.url, home or self.home, extra_env)
+        self.shells.append(shell)
+        return shell
+
+    def close_and_wait(self, shell, title="KOLE-CRM"):
+        window = self.x11.wait_for_window(title)
+        self.x11.request_close(window[0])
+        return shell.wait(timeout=30)
