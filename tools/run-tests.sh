@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds and runs every test: unit, differential and end-to-end tests on the normal
+# build, then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./tools/install-deps.sh --tests
+(cd tests/differential && npm ci --no-audit --no-fund --loglevel=error)
+
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+(cd build && ctest --output-on-failure -j"$jobs")
+
+# The sanitizer build holds only the platform-free code and its unit tests.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLE_PLATFORM=none -DKOLE_SANITIZE=ON -DKOLE_BUILD_BENCH=OFF
+cmake --build build-asan -j"$jobs" --target kole_unit_tests
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -L unit)
