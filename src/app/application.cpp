@@ -1,10 +1,13 @@
 #include "app/application.h"
 
 #include "app/fatal.h"
+#include "bridge/bridge_scripts.h"
 #include "config/naming.h"
 #include "window/create_window.h"
 #include "window/webview_environment.h"
 #include "window/window_origin.h"
+
+#include <cstdio>
 
 namespace kole::app {
 
@@ -26,6 +29,47 @@ Application::Application(config::AppContext context, std::string invoke_key)
     , m_base_url(config::base_url(m_context.config, asset_origin_url()))
     , m_invoke_key(std::move(invoke_key))
 {
+}
+
+void Application::connect_bridge()
+{
+    std::weak_ptr<Application> weak = weak_from_this();
+    bridge::DispatchContext context;
+    context.invoke_key = m_invoke_key;
+    context.acl = m_context.acl;
+    context.schemes = m_schemes;
+    context.find_plugin = [weak](std::string_view name) -> std::shared_ptr<bridge::Plugin> {
+        auto app = weak.lock();
+        return app ? app->m_plugins.find(name) : nullptr;
+    };
+    context.report_dropped = [](std::string_view line) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    };
+    bridge::InvokeChannelHooks hooks;
+    hooks.webview_exists = [weak](const std::string& label) {
+        auto app = weak.lock();
+        if (!app)
+            return false;
+        auto entry = app->m_windows.find(label);
+        return entry != app->m_windows.end() && entry->second.webview != nullptr;
+    };
+    hooks.evaluate = [weak](const std::string& label, std::string script) {
+        if (auto app = weak.lock())
+            app->evaluate_script(label, std::move(script));
+    };
+    m_invoke_channel = std::make_shared<const bridge::InvokeChannel>(
+        std::make_shared<const bridge::Dispatcher>(std::move(context)), m_channel_data, std::move(hooks));
+}
+
+void Application::evaluate_script(const std::string& label, std::string script)
+{
+    m_runtime->post([weak = weak_from_this(), label, script = std::move(script)] {
+        auto app = weak.lock();
+        if (!app)
+            return;
+        if (auto entry = app->m_windows.find(label); entry != app->m_windows.end() && entry->second.webview)
+            entry->second.webview->evaluate_script(script);
+    });
 }
 
 int Application::run()
@@ -70,12 +114,27 @@ Result<void> Application::create_window(const config::WindowConfig& config)
     window::WebViewServices services;
     services.profile = window::profile_folders(config, m_context.config.identifier, *data_base, *cache_base);
     services.scripts.message_post_shim = window::message_post_shim(platform::web_engine());
+    services.scripts.bridge = bridge::bridge_scripts({m_invoke_key, config.label, platform::web_engine(),
+                                                      config.use_https_scheme, m_context.config.security.bridge_pattern,
+                                                      m_context.config.security.freeze_prototype});
     services.scripts.plugins = m_plugins.initialization_scripts();
     services.on_navigation = [self = weak_from_this()](const std::string& url) {
         auto app = self.lock();
         return !app || app->m_plugins.allow_navigation(url);
     };
     const std::string label = config.label;
+    m_schemes->register_scheme(naming::asset_scheme);
+    if (m_invoke_channel) {
+        m_schemes->register_scheme(naming::ipc_scheme);
+        services.schemes.emplace_back(std::string(naming::ipc_scheme),
+                                      [channel = m_invoke_channel, label](const platform::SchemeRequest& request,
+                                                                          platform::SchemeResponder respond) {
+                                          channel->handle_ipc_request(label, request, std::move(respond));
+                                      });
+        services.on_message = [channel = m_invoke_channel, label](std::string text, std::string page_url) {
+            channel->handle_message(label, text, page_url);
+        };
+    }
     services.on_page_close_request = [this, label] { on_page_close_request(label); };
 
     platform::WindowCallbacks callbacks;

@@ -5,6 +5,9 @@
 // run events.
 
 #include "app/plugin_store.h"
+#include "bridge/channel.h"
+#include "bridge/invoke_channel.h"
+#include "bridge/scheme_registry.h"
 #include "config/app_context.h"
 #include "platform/platform.h"
 
@@ -25,6 +28,10 @@ public:
     platform::Runtime& runtime() { return *m_runtime; }
 
     void attach_runtime(std::unique_ptr<platform::Runtime> runtime) { m_runtime = std::move(runtime); }
+    const std::shared_ptr<bridge::ChannelDataQueue>& channel_data() const { return m_channel_data; }
+
+    // Connects the invoke channel; call once the plugins are registered.
+    void connect_bridge();
 
     // Runs the loop until the last window has gone; returns the loop's exit code after
     // the exit event has been delivered.
@@ -44,6 +51,8 @@ private:
     void on_window_destroyed(const std::string& label);
     void on_page_close_request(const std::string& label);
     void deliver(bridge::RunEvent event);
+    // Runs script in the labelled web view. Safe from any thread.
+    void evaluate_script(const std::string& label, std::string script);
 
     config::AppContext m_context;
     Url m_base_url;
@@ -51,6 +60,9 @@ private:
     PluginStore m_plugins;
     std::unique_ptr<platform::Runtime> m_runtime;
     std::map<std::string, WindowEntry> m_windows;
+    std::shared_ptr<bridge::SchemeRegistry> m_schemes = std::make_shared<bridge::SchemeRegistry>();
+    std::shared_ptr<bridge::ChannelDataQueue> m_channel_data = std::make_shared<bridge::ChannelDataQueue>();
+    std::shared_ptr<const bridge::InvokeChannel> m_invoke_channel;
     bool m_setup_done = false;
 };
 

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/fatal.h"
 #include "bridge/commands/app_commands.h"
+#include "bridge/channel.h"
 #include "bridge/invoke_key.h"
 #include "config/app_context.h"
 #include "platform/platform.h"
@@ -45,6 +46,7 @@ void register_command_sets(Application& app)
 {
     std::shared_ptr<bridge::Plugin> sets[] = {
         std::make_shared<bridge::AppCommands>(app.context()),
+        std::make_shared<bridge::ChannelDataPlugin>(app.channel_data()),
     };
     for (auto& set : sets) {
         if (auto registered = app.plugins().register_and_initialize(set, std::nullopt); !registered)
@@ -69,6 +71,7 @@ void run()
     app->attach_runtime(std::move(runtime).value());
 
     register_command_sets(*app);
+    app->connect_bridge();
 
     auto initialized = app->plugins().initialize_all(
         [&app](std::string_view name) { return app->context().plugin_settings(name); });

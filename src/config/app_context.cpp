@@ -68,6 +68,14 @@ Result<AppContext> build_app_context()
     context.package = PackageIdentity {*config.product_name, std::move(version).value(), "Lumeqra Co.",
                                        "KOLE-CRM Desktop App", "kole_crm"};
 
+    auto asset_origin = Url::parse("http://" + std::string(naming::asset_host) + "/");
+    if (!asset_origin)
+        return asset_origin.error();
+    auto access = acl::build_access_control_list(base_url(config, *asset_origin));
+    if (!access)
+        return access.error().with_context("failed to build the access-control list: ");
+    context.acl = std::make_shared<const acl::AccessControlList>(std::move(access).value());
+
     context.default_icon = default_icon_rgba();
     return context;
 }

@@ -5,10 +5,12 @@
 
 #include "base/result.h"
 #include "base/url.h"
+#include "bridge/acl/access_control_list.h"
 #include "config/app_config.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +33,8 @@ struct AppContext {
     PackageIdentity package;
     std::span<const std::uint8_t> default_icon;  // RGBA, 16 by 16
     AssetTables assets;
+    // Which commands pages may call; never changed after start-up.
+    std::shared_ptr<const acl::AccessControlList> acl;
 
     // The plugin's entry of the configuration's plugin map, if it has one.
     std::optional<nlohmann::json> plugin_settings(std::string_view plugin) const;

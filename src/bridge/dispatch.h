@@ -1,0 +1,39 @@
+#pragma once
+
+// Dispatch: the invoke-key check, the access-control gate, and the hand-off to the
+// command set named by the key. The same for both transports.
+
+#include "bridge/acl/access_control_list.h"
+#include "bridge/invoke.h"
+#include "bridge/plugin.h"
+#include "bridge/scheme_registry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kole::bridge {
+
+struct DispatchContext {
+    std::string invoke_key;
+    std::shared_ptr<const acl::AccessControlList> acl;
+    std::shared_ptr<const SchemeRegistry> schemes;
+    // The registered plugin (command set) of that name, or null.
+    std::function<std::shared_ptr<Plugin>(std::string_view name)> find_plugin;
+    // Where the line for a dropped request goes (standard error in the shell).
+    std::function<void(std::string_view line)> report_dropped;
+};
+
+class Dispatcher {
+public:
+    explicit Dispatcher(DispatchContext context) : m_context(std::move(context)) {}
+
+    // Answers through `responder`, now or later, except for a request whose invoke key
+    // does not match: that one is dropped unanswered.
+    void dispatch(InvokeRequest request, Responder responder) const;
+
+private:
+    DispatchContext m_context;
+};
+
+}  // namespace kole::bridge

@@ -1,0 +1,70 @@
+#include "bridge/invoke_channel.h"
+
+#include "bridge/ipc_request.h"
+#include "bridge/ipc_response.h"
+#include "bridge/message_post.h"
+
+namespace kole::bridge {
+
+InvokeChannel::InvokeChannel(std::shared_ptr<const Dispatcher> dispatcher, std::shared_ptr<ChannelDataQueue> queue,
+                             InvokeChannelHooks hooks)
+    : m_dispatcher(std::move(dispatcher))
+    , m_queue(std::move(queue))
+    , m_hooks(std::move(hooks))
+{
+}
+
+void InvokeChannel::handle_ipc_request(const std::string& label, const platform::SchemeRequest& request,
+                                       platform::SchemeResponder respond) const
+{
+    if (auto answer = answer_ipc_method(request)) {
+        respond(std::move(*answer));
+        return;
+    }
+    if (!m_hooks.webview_exists(label)) {
+        respond(webview_gone_response());
+        return;
+    }
+    auto parsed = parse_ipc_post(request);
+    if (auto* answer = std::get_if<platform::SchemeResponse>(&parsed)) {
+        respond(std::move(*answer));
+        return;
+    }
+    auto& call = std::get<InvokeRequest>(parsed);
+    call.webview_label = label;
+    call.window_label = label;  // every web view fills its own window
+    m_dispatcher->dispatch(std::move(call), [respond = std::move(respond)](InvokeResponse response) {
+        respond(ipc_response(response));
+    });
+}
+
+void InvokeChannel::handle_message(const std::string& label, const std::string& text,
+                                   const std::string& page_url) const
+{
+    if (!m_hooks.webview_exists(label))
+        return;
+    auto url = Url::parse(page_url);
+    if (!url)
+        return;  // not a page that could call the shell
+    auto message = parse_message_post(text, *url);
+    if (!message) {
+        m_hooks.evaluate(label, message_post_error_script(message.error().message()));
+        return;
+    }
+    auto& call = message->request;
+    call.webview_label = label;
+    call.window_label = label;
+
+    // What the answer needs of the call, without its body.
+    InvokeRequest reply_to;
+    reply_to.cmd = call.cmd;
+    reply_to.callback = call.callback;
+    reply_to.error = call.error;
+    const auto channel = response_channel_for(call.cmd, message->custom_protocol_ipc);
+    m_dispatcher->dispatch(std::move(call), [reply_to = std::move(reply_to), channel, queue = m_queue,
+                                             evaluate = m_hooks.evaluate, label](InvokeResponse response) {
+        evaluate(label, message_post_response_script(response, reply_to, channel, *queue));
+    });
+}
+
+}  // namespace kole::bridge
