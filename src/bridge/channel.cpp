@@ -90,12 +90,12 @@ Channel::Channel(ChannelId id, std::shared_ptr<ChannelDataQueue> queue)
 {
 }
 
-std::string Channel::send_script(const nlohmann::json& message)
+std::string Channel::send_json_script(const nlohmann::json& message)
 {
     return delivery_script(*m_queue, m_id.callback, InvokeOkJson { write_json_lossy(message) }, next_index());
 }
 
-std::string Channel::send_script(std::span<const std::uint8_t> bytes)
+std::string Channel::send_bytes_script(std::span<const std::uint8_t> bytes)
 {
     return delivery_script(*m_queue, m_id.callback, InvokeOkBytes { Bytes(bytes.begin(), bytes.end()) },
                            next_index());

@@ -68,8 +68,8 @@ public:
 
     ChannelId id() const { return m_id; }
 
-    std::string send_script(const nlohmann::json& message);
-    std::string send_script(std::span<const std::uint8_t> bytes);
+    std::string send_json_script(const nlohmann::json& message);
+    std::string send_bytes_script(std::span<const std::uint8_t> bytes);
     // The end-of-stream record; it takes the next index like a message.
     std::string end_script();
 
