@@ -31,7 +31,8 @@ Application::Application(config::AppContext context, std::string invoke_key)
 {
 }
 
-void Application::connect_bridge()
+void Application::connect_bridge(
+    std::function<bool(Application&, std::string_view, bridge::InvokeRequest&, bridge::Responder&)> app_commands)
 {
     std::weak_ptr<Application> weak = weak_from_this();
     bridge::DispatchContext context;
@@ -42,6 +43,13 @@ void Application::connect_bridge()
         auto app = weak.lock();
         return app ? app->m_plugins.find(name) : nullptr;
     };
+    if (app_commands) {
+        context.app_command = [weak, app_commands](std::string_view key, bridge::InvokeRequest& request,
+                                                   bridge::Responder& responder) {
+            auto app = weak.lock();
+            return app && app_commands(*app, key, request, responder);
+        };
+    }
     context.report_dropped = [](std::string_view line) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     };

@@ -31,7 +31,10 @@ public:
     const std::shared_ptr<bridge::ChannelDataQueue>& channel_data() const { return m_channel_data; }
 
     // Connects the invoke channel; call once the plugins are registered.
-    void connect_bridge();
+    void connect_bridge(std::function<bool(Application&, std::string_view, bridge::InvokeRequest&,
+                                           bridge::Responder&)> app_commands);
+    // Runs script in the labelled web view. Safe from any thread.
+    void evaluate_script(const std::string& label, std::string script);
 
     // Runs the loop until the last window has gone; returns the loop's exit code after
     // the exit event has been delivered.
@@ -51,8 +54,6 @@ private:
     void on_window_destroyed(const std::string& label);
     void on_page_close_request(const std::string& label);
     void deliver(bridge::RunEvent event);
-    // Runs script in the labelled web view. Safe from any thread.
-    void evaluate_script(const std::string& label, std::string script);
 
     config::AppContext m_context;
     Url m_base_url;

@@ -56,7 +56,7 @@ void register_command_sets(Application& app)
 
 }  // namespace
 
-void run()
+void run(ApplicationCommands app_commands)
 {
     auto invoke_key = bridge::draw_invoke_key(platform::fill_random);
     if (!invoke_key)
@@ -71,7 +71,7 @@ void run()
     app->attach_runtime(std::move(runtime).value());
 
     register_command_sets(*app);
-    app->connect_bridge();
+    app->connect_bridge(std::move(app_commands));
 
     auto initialized = app->plugins().initialize_all(
         [&app](std::string_view name) { return app->context().plugin_settings(name); });

@@ -25,6 +25,9 @@ void Dispatcher::dispatch(InvokeRequest request, Responder responder) const
             if (plugin->handle_command(command->command_name, request, responder))
                 return;
         }
+    } else if (const auto* command = std::get_if<acl::AppCommand>(&allowed.target)) {
+        if (m_context.app_command && m_context.app_command(command->key, request, responder))
+            return;
     }
     responder(failure(acl::not_found_message(allowed.target)));
 }

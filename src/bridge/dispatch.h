@@ -20,6 +20,9 @@ struct DispatchContext {
     std::shared_ptr<const SchemeRegistry> schemes;
     // The registered plugin (command set) of that name, or null.
     std::function<std::shared_ptr<Plugin>(std::string_view name)> find_plugin;
+    // The application's own commands (keys without "plugin:"); the shell has none, so
+    // this is empty except in test builds. Returns false for a key it does not handle.
+    std::function<bool(std::string_view key, InvokeRequest& request, Responder& responder)> app_command;
     // Where the line for a dropped request goes (standard error in the shell).
     std::function<void(std::string_view line)> report_dropped;
 };

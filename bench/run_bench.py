@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Prints the shell's start-up and bridge figures next to those of the floor program.
+
+Usage (from the build folder's parent):  python3 bench/run_bench.py [build-folder]
+
+Everything runs on a private Xvfb display against pages served on loopback:
+- start-up: median time from process start to the page's load event, and peak RSS of
+  the whole process tree (the program and its web engine processes), over 5 runs;
+- round trips: 5000 sequential calls after warm-up (p50 and p99 of per-call time in
+  batches of 100, since the page's clock is coarse), calls per second, and
+  Promise.all of 1000 calls, over the IPC scheme and over message-post;
+- with a recording notification server on a private session bus (run under
+  dbus-run-session), the notify round trip next to the version round trip.
+Figures only: nothing here passes or fails.
+"""
+
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from harness import Display, FixtureServer  # noqa: E402
+
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
+SHELL = os.path.join(BUILD, "kole_crm_testable")
+FLOOR = os.path.join(BUILD, "bench", "kole_floor_webview")
+RECORDER = os.path.join(BUILD, "tests", "e2e", "kole_notify_recorder")
+
+
+def page(name):
+    with open(os.path.join(HERE, "pages", name), "rb") as handle:
+        return handle.read()
+
+
+def tree_peak_rss_kib(pid):
+    """Sum of VmHWM over the process and its descendants."""
+    total = 0
+    pending = [pid]
+    while pending:
+        current = pending.pop()
+        try:
+            with open("/proc/%d/status" % current) as handle:
+                for line in handle:
+                    if line.startswith("VmHWM:"):
+                        total += int(line.split()[1])
+            with open("/proc/%d/task/%d/children" % (current, current)) as handle:
+                pending.extend(int(child) for child in handle.read().split())
+        except OSError:
+            pass
+    return total
+
+
+def launch(program, url, home, display):
+    env = dict(os.environ, DISPLAY=display.name, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"), NO_AT_BRIDGE="1")
+    if program == "shell":
+        env["KOLE_TEST_FRONTEND_URL"] = url
+        command = [SHELL]
+    else:
+        command = [FLOOR, url]
+    return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def stop(process):
+    process.kill()
+    process.wait(timeout=10)
+
+
+def startup(display, server, runs=5):
+    server.pages["index.html"] = page("startup.html")
+    figures = {}
+    for program in ("floor", "shell"):
+        times, peaks = [], []
+        for _ in range(runs):
+            with tempfile.TemporaryDirectory() as home:
+                started = time.monotonic()
+                process = launch(program, server.url, home, display)
+                server.report(timeout=60)
+                times.append((time.monotonic() - started) * 1000)
+                time.sleep(0.5)  # let the engine settle before reading the peaks
+                peaks.append(tree_peak_rss_kib(process.pid) / 1024)
+                stop(process)
+        figures[program] = (statistics.median(times), statistics.median(peaks))
+    return figures
+
+
+def round_trips(display, server, transport, commands):
+    server.pages["roundtrip.html"] = page("roundtrip.html")
+    if transport == "post":
+        # The content policy blocks the IPC scheme, so the bridge falls back for good.
+        server.headers["roundtrip.html"] = [("Content-Security-Policy", "connect-src 'self'")]
+    else:
+        server.headers["roundtrip.html"] = []
+    query = "roundtrip.html?transport=%s&cmds=%s" % (transport, ",".join(commands))
+    figures = {}
+    for program in ("floor", "shell"):
+        with tempfile.TemporaryDirectory() as home:
+            process = launch(program, server.url + query, home, display)
+            figures[program] = server.report(timeout=600)["results"]
+            stop(process)
+    return figures
+
+
+def main():
+    for path in (SHELL, FLOOR):
+        if not os.path.exists(path):
+            sys.exit("missing %s: build the project first" % path)
+    display = Display()
+    server = FixtureServer()
+    recorder = None
+    notify = bool(os.environ.get("DBUS_SESSION_BUS_ADDRESS")) and os.path.exists(RECORDER)
+    if notify:
+        recorder_log = tempfile.NamedTemporaryFile(prefix="kole-notify-", suffix=".jsonl", delete=False)
+        recorder = subprocess.Popen([RECORDER, recorder_log.name])
+        time.sleep(0.5)
+    try:
+        figures = startup(display, server)
+        print("start-up to load event (median of 5), peak RSS of the process tree")
+        for program, (ms, mib) in figures.items():
+            print("  %-6s %8.1f ms %8.1f MiB" % (program, ms, mib))
+        print("  ratio  %8.2fx %8.2fx" % (figures["shell"][0] / figures["floor"][0],
+                                          figures["shell"][1] / figures["floor"][1]))
+
+        for transport in ("scheme", "post"):
+            commands = ["plugin:app|version"]
+            if notify and transport == "scheme":
+                commands.append("plugin:notification|notify")
+            results = round_trips(display, server, transport, commands)
+            print("round trips over %s (5000 sequential after warm-up; Promise.all of 1000)" % transport)
+            floor = results["floor"][0]
+            for program in ("floor", "shell"):
+                for row in results[program]:
+                    name = program if program == "floor" else "shell " + row["cmd"]
+                    print("  %-40s p50 %6.3f ms  p99 %6.3f ms  %8.0f calls/s  burst %7.1f ms"
+                          % (name, row["p50_ms"], row["p99_ms"], row["calls_per_s"], row["burst_1000_ms"]))
+            for row in results["shell"]:
+                print("  ratio %-34s p50 %5.2fx" % (row["cmd"], row["p50_ms"] / floor["p50_ms"]))
+        if notify:
+            recorder.terminate()
+            recorder.wait(timeout=10)
+            with open(recorder_log.name) as handle:
+                print("notifications recorded: %d" % sum(1 for _ in handle))
+    finally:
+        if recorder and recorder.poll() is None:
+            recorder.terminate()
+        server.close()
+        display.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,57 @@
+// The entry of the test executable: the shell as released, plus application commands
+// that only the end-to-end tests call. The release executable has none of them.
+
+#include "app/application.h"
+#include "app/run.h"
+#include "base/worker_pool.h"
+#include "bridge/channel.h"
+#include "bridge/command_args.h"
+
+#include <memory>
+
+namespace {
+
+using namespace kole;
+
+// "e2e_channel_stream" {channel, count, size}: sends `count` messages of about `size`
+// bytes each through the channel from a worker thread, then ends it, then answers.
+bool stream_over_channel(app::Application& app, bridge::InvokeRequest& request, bridge::Responder& responder)
+{
+    bridge::CommandArgs args("e2e_channel_stream", request.body);
+    auto id = args.required<bridge::ChannelId>("channel");
+    auto count = args.required<std::uint32_t>("count");
+    auto size = args.required<std::uint32_t>("size");
+    auto raw = args.optional<bool>("raw");
+    if (!id || !count || !size || !raw) {
+        const Error& error = !id ? id.error() : !count ? count.error() : !size ? size.error() : raw.error();
+        responder(bridge::failure(error.message()));
+        return true;
+    }
+    auto channel = std::make_shared<bridge::Channel>(*id, app.channel_data());
+    WorkerPool::shared().spawn([&app, channel, count = *count, size = *size, raw = raw->value_or(false),
+                                label = request.webview_label, responder = std::move(responder)] {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (raw) {
+                std::vector<std::uint8_t> bytes(size, static_cast<std::uint8_t>(i));
+                app.evaluate_script(label, channel->send_bytes_script(bytes));
+            } else {
+                app.evaluate_script(label, channel->send_json_script(bridge::Json {{"n", i}, {"fill", std::string(size, 'x')}}));
+            }
+        }
+        app.evaluate_script(label, channel->end_script());
+        responder(bridge::ok_json(nullptr));
+    });
+    return true;
+}
+
+}  // namespace
+
+int main()
+{
+    kole::app::run([](kole::app::Application& app, std::string_view key, kole::bridge::InvokeRequest& request,
+                      kole::bridge::Responder& responder) {
+        if (key == "e2e_channel_stream")
+            return stream_over_channel(app, request, responder);
+        return false;
+    });
+}
