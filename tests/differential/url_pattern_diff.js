@@ -2,7 +2,7 @@
 // Compares our URL pattern matcher with the urlpattern-polyfill package on a corpus
 // of constructor strings and generated URLs.
 // Usage: node url_pattern_diff.js <dir containing kole_url_pattern_probe>
-// (run `npm ci` in this folder first).
+// The reference is installed from this folder's package lock on first use.
 //
 // The probe compiles each pattern as the access-control list compiles an origin
 // pattern: an absent, empty or "/" pathname and an absent or empty search or hash
@@ -17,13 +17,22 @@ const fs = require("fs");
 const path = require("path");
 const { spawnSync } = require("child_process");
 
-let URLPattern;
-try {
-    ({ URLPattern } = require("urlpattern-polyfill/urlpattern"));
-} catch (error) {
-    console.error("urlpattern-polyfill is not installed: run `npm ci` in " + __dirname);
-    process.exit(2);
+// The reference comes from the package lock in this folder; a fresh checkout has no
+// node_modules yet, so install it once on first use.
+function loadReference() {
+    try {
+        return require("urlpattern-polyfill/urlpattern").URLPattern;
+    } catch (error) {
+        console.log(`installing the reference implementation in ${__dirname}`);
+        const install = spawnSync("npm", ["ci", "--no-audit", "--no-fund"], { cwd: __dirname, stdio: "inherit" });
+        if (install.status !== 0) {
+            console.error("urlpattern-polyfill is not installed and `npm ci` failed");
+            process.exit(2);
+        }
+        return require("urlpattern-polyfill/urlpattern").URLPattern;
+    }
 }
+const URLPattern = loadReference();
 
 // Constructor strings. The first is the access table's own pattern.
 const PATTERNS = [
