@@ -6,6 +6,8 @@
 #include "bridge/channel.h"
 #include "bridge/invoke_key.h"
 #include "config/app_context.h"
+#include "config/identity.h"
+#include "notification/notification_service.h"
 #include "platform/platform.h"
 #include "window/webview_environment.h"
 
@@ -62,7 +64,15 @@ void run(ApplicationCommands app_commands)
     if (!invoke_key)
         fatal("error while running application: " + invoke_key.error().message());
 
+    // The notification service is the program's one plugin; it comes first in the
+    // store. Its name and identity are the compiled-in ones.
+    const std::string product_name(config::product_name);
+    auto notifications = std::make_shared<notification::NotificationService>(
+        product_name, platform::web_engine(),
+        platform::create_toast_delivery(product_name, std::string(config::identifier)));
+
     auto app = std::make_shared<Application>(build_context(), std::move(invoke_key).value());
+    app->plugins().add(std::move(notifications));
     apply_runtime_environment(app->context());
 
     auto runtime = platform::create_runtime();

@@ -2,6 +2,7 @@
 
 #include "config/default_icon.h"
 #include "config/frontend_url.h"
+#include "config/identity.h"
 #include "config/naming.h"
 
 namespace kole::config {
@@ -16,7 +17,7 @@ WindowConfig main_window()
     window.url = {WebviewUrl::Kind::app_path, "index.html"};
     window.width = 1024.0;
     window.height = 768.0;
-    window.title = "KOLE-CRM";
+    window.title = std::string(product_name);
     window.drag_drop_enabled = true;
     window.zoom_hotkeys_enabled = false;
     window.general_autofill_enabled = true;
@@ -45,9 +46,9 @@ Result<AppContext> build_app_context()
 {
     AppContext context;
     AppConfig& config = context.config;
-    config.product_name = "KOLE-CRM";
-    config.version = "1.0.0";
-    config.identifier = "co.lumeqra.crm";
+    config.product_name = std::string(product_name);
+    config.version = std::string(app_version);
+    config.identifier = std::string(identifier);
     config.windows.push_back(main_window());
 
     auto development = parse_url(naming::development_url, "development URL");

@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "config/app_config.h"
+#include "notification/toast_delivery.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -231,6 +232,11 @@ enum class KnownFolder {
 std::optional<std::filesystem::path> known_folder(KnownFolder folder);
 
 Result<std::filesystem::path> executable_path();
+
+// Where notifications go on this platform, raised under `app_name` and the
+// application `identifier`.
+std::shared_ptr<notification::ToastDelivery> create_toast_delivery(const std::string& app_name,
+                                                                   const std::string& identifier);
 
 // Sets a variable in the process environment (read by the web view runtime).
 void set_environment_variable(const std::string& name, const std::string& value);

@@ -22,7 +22,7 @@ import urllib.parse
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 SHELL = os.environ.get("KOLE_SHELL", "")
-BUILD_DIR = os.environ.get("KOLE_BUILD_DIR", "")
+RECORDER = os.environ.get("KOLE_RECORDER", "")
 
 
 class Display:
@@ -43,6 +43,56 @@ class Display:
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=10)
+
+
+class SessionBus:
+    """A private D-Bus session bus, so tests never reach a desktop's notifications."""
+
+    def __init__(self):
+        self.process = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.process.stdout.readline().strip()
+        self.process.stdout.close()
+        if not self.address:
+            raise RuntimeError("dbus-daemon did not start")
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class NotificationRecorder:
+    """The test suite's notification server: one JSON line per notification received."""
+
+    def __init__(self, bus, folder):
+        self.path = os.path.join(folder, "notifications-%d.jsonl" % time.monotonic_ns())
+        open(self.path, "w").close()
+        self.process = subprocess.Popen([RECORDER, self.path], env=dict(os.environ,
+                                        DBUS_SESSION_BUS_ADDRESS=bus.address),
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        ready = self.process.stdout.readline().strip()
+        self.process.stdout.close()
+        if ready != "ready":
+            raise RuntimeError("the notification recorder did not start")
+
+    def received(self):
+        with open(self.path) as handle:
+            return [json.loads(line) for line in handle if line.strip()]
+
+    def wait_for(self, count, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            received = self.received()
+            if len(received) >= count:
+                return received
+            time.sleep(0.05)
+        return self.received()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
@@ -120,8 +170,11 @@ class FixtureServer:
 class Shell:
     """One run of the shell's test executable."""
 
-    def __init__(self, display, frontend_url, home, extra_env=None):
+    def __init__(self, display, frontend_url, home, extra_env=None, bus=None):
         env = dict(os.environ)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        if bus:
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         env.update({
             "DISPLAY": display.name,
             "KOLE_TEST_FRONTEND_URL": frontend_url,
@@ -275,9 +328,11 @@ class ShellTestCase:
             raise RuntimeError("KOLE_SHELL names no test executable; run the tests through ctest")
         cls.display = Display()
         cls.x11 = X11(cls.display)
+        cls.bus = SessionBus()
 
     @classmethod
     def tearDownClass(cls):
+        cls.bus.close()
         cls.x11.close()
         cls.display.close()
 
@@ -293,7 +348,7 @@ class ShellTestCase:
         shutil.rmtree(self.home, ignore_errors=True)
 
     def start_shell(self, frontend_url=None, home=None, extra_env=None):
-        shell = Shell(self.display, frontend_url or self.server.url, home or self.home, extra_env)
+        shell = Shell(self.display, frontend_url or self.server.url, home or self.home, extra_env, self.bus)
         self.shells.append(shell)
         return shell
 

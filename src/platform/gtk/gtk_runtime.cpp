@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_runtime.h"
 
+#include "platform/gtk/dbus_notifications.h"
 #include "platform/gtk/gtk_webview.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/theme.h"
@@ -13,6 +14,12 @@ Result<std::unique_ptr<Runtime>> create_runtime()
     if (!gtk_init_check(nullptr, nullptr))
         return Error("failed to initialize GTK: no display could be opened");
     return std::unique_ptr<Runtime>(std::make_unique<gtk::GtkRuntime>());
+}
+
+std::shared_ptr<notification::ToastDelivery> create_toast_delivery(const std::string& app_name,
+                                                                   const std::string& identifier)
+{
+    return std::make_shared<gtk::DbusToastDelivery>(notification::DesktopIdentity {app_name, identifier});
 }
 
 }  // namespace kole::platform

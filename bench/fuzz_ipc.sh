@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Fuzzes the invoke channel's readers (IPC requests, message-post messages, command
+# arguments) with libFuzzer under ASan+UBSan for 60 seconds, or the seconds given.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLE_PLATFORM=none \
+    -DKOLE_SANITIZE=ON -DKOLE_BUILD_FUZZ=ON -DKOLE_BUILD_BENCH=OFF
+cmake --build build-fuzz -j"$(nproc)" --target kole_ipc_fuzz
+
+corpus=build-fuzz/ipc-corpus
+mkdir -p "$corpus"
+cp -n tests/fuzz/seeds/* "$corpus"/ 2>/dev/null || true
+./build-fuzz/tests/kole_ipc_fuzz -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"

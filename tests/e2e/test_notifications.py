@@ -1,0 +1,93 @@
+"""The page's Notification interface becomes desktop notifications."""
+
+import os
+import time
+import unittest
+
+from harness import FIXTURES, NotificationRecorder, ShellTestCase
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), "rb") as handle:
+        return handle.read()
+
+
+class Notifications(ShellTestCase, unittest.TestCase):
+    def setUp(self):
+        super().setUp()
+        self.recorder = NotificationRecorder(self.bus, self.home)
+
+    def tearDown(self):
+        self.recorder.close()
+        super().tearDown()
+
+    def test_the_page_interface_and_what_reaches_the_desktop(self):
+        self.server.pages["index.html"] = fixture("notifications.html")
+        shell = self.start_shell()
+        seen = self.server.report(timeout=60)
+
+        self.assertEqual(seen["permissionAtStart"], "default")
+        self.assertEqual(seen["permissionAfterLoad"], "granted")
+        self.assertEqual(seen["requested"], "granted")
+        self.assertEqual(seen["permissionAfterRequest"], "granted")
+        self.assertEqual(seen["assign"], "Readonly property")
+        self.assertTrue(seen["permissionEnumerable"])
+        self.assertFalse(seen["permissionConfigurable"])
+        self.assertEqual(seen["madeKeys"], [])
+        self.assertEqual(seen["optionsTitle"], "Lead assigned")
+        self.assertTrue(seen["optionsFrozen"])
+        self.assertEqual(seen["withoutNewReturns"], "undefined")
+        self.assertEqual(seen["rejectedReturned"], [True, True, True])
+        self.assertEqual(seen["silentNull"][0], "error")
+        self.assertTrue(seen["silentNull"][1].startswith(
+            "invalid args `options` for command `notify`: invalid type: null, expected a boolean"), seen["silentNull"])
+        self.assertTrue(seen["numberTitle"][1].startswith(
+            "invalid args `options` for command `notify`: invalid type: integer `42`"), seen["numberTitle"])
+        self.assertEqual(seen["bytes"], ["error", "invalid args `options` for command `notify`: command notify "
+                                         "expected a value for key options but the IPC call used a bytes payload"])
+        self.assertEqual(seen["missing"], ["error", "invalid args `options` for command `notify`: command notify "
+                                           "missing required key options"])
+        self.assertEqual(seen["cancel"], ["error", "Command cancel not found"])
+        self.assertEqual(seen["granted"], ["ok", True])
+        self.assertEqual(seen["notify"], ["ok", None])
+
+        received = self.recorder.wait_for(7)
+        time.sleep(1)  # nothing else may arrive: the rejected ones never reach the desktop
+        received = self.recorder.received()
+        by_summary = {note["summary"]: note for note in received}
+        self.assertEqual(sorted(by_summary), sorted(["Lead assigned", "Title only", "KOLE-CRM", "Called without new",
+                                                     "Instant message", "Line\nbreak", "Direct"]))
+        self.assertEqual(len(received), 7)
+        lead = by_summary["Lead assigned"]
+        self.assertEqual(lead["app_name"], "KOLE-CRM")
+        self.assertEqual(lead["body"], "ACME &lt;b&gt;&amp;&lt;/b&gt; Co")
+        self.assertEqual(lead["hints"]["desktop-entry"], "co.lumeqra.crm")
+        self.assertIs(lead["hints"].get("suppress-sound"), True)
+        self.assertEqual(by_summary["Title only"]["body"], "")
+        self.assertNotIn("suppress-sound", by_summary["Called without new"]["hints"])
+        self.assertNotIn("sound-name", by_summary["Called without new"]["hints"])
+        self.assertIn("sound-name", by_summary["Instant message"]["hints"])
+        self.assertEqual(by_summary["Line\nbreak"]["body"], "first\nsecond")
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_a_burst_of_a_thousand_all_arrive(self):
+        self.server.pages["index.html"] = fixture("notification_burst.html")
+        shell = self.start_shell()
+        self.assertEqual(self.server.report(timeout=120)["nulls"], 1000)
+        received = self.recorder.wait_for(1000, timeout=120)
+        self.assertEqual(len(received), 1000)
+        self.assertEqual(len({note["summary"] for note in received}), 1000)
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_without_a_notification_server_the_page_still_gets_null_at_once(self):
+        self.recorder.close()
+        self.server.pages["index.html"] = fixture("notification_no_server.html")
+        shell = self.start_shell()
+        seen = self.server.report(timeout=60)
+        self.assertEqual(seen["answer"], ["ok", None])
+        self.assertEqual(seen["version"], ["ok", "1.0.0"])
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
