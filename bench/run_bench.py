@@ -58,7 +58,7 @@ def tree_peak_rss_kib(pid):
 
 def launch(program, url, home, display):
     env = dict(os.environ, DISPLAY=display.name, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-               XDG_CACHE_HOME=os.path.join(home, "cache"), NO_AT_BRIDGE="1")
+               XDG_CACHE_HOME=os.path.join(home, "cache"), NO_AT_BRIDGE="1", GTK_A11Y="none")
     if program == "shell":
         env["KOLE_TEST_FRONTEND_URL"] = url
         command = [SHELL]
@@ -78,7 +78,7 @@ def startup(display, server, runs=5):
     for program in ("floor", "shell"):
         times, peaks = [], []
         for _ in range(runs):
-            with tempfile.TemporaryDirectory() as home:
+            with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
                 started = time.monotonic()
                 process = launch(program, server.url, home, display)
                 server.report(timeout=60)
@@ -88,6 +88,45 @@ def startup(display, server, runs=5):
                 stop(process)
         figures[program] = (statistics.median(times), statistics.median(peaks))
     return figures
+
+
+def tree_rss_kib(pid):
+    """Sum of VmRSS over the process and its descendants."""
+    total = 0
+    pending = [pid]
+    while pending:
+        current = pending.pop()
+        try:
+            with open("/proc/%d/status" % current) as handle:
+                for line in handle:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1])
+            with open("/proc/%d/task/%d/children" % (current, current)) as handle:
+                pending.extend(int(child) for child in handle.read().split())
+        except OSError:
+            pass
+    return total
+
+
+def notification_burst(display, server, recorder_log):
+    """Memory of the shell's process tree idle, right after 1000 notifications, and later."""
+    server.pages["index.html"] = page("burst.html")
+    before = sum(1 for _ in open(recorder_log))
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
+        process = launch("shell", server.url, home, display)
+        server.report(timeout=60)
+        time.sleep(2)
+        idle = tree_rss_kib(process.pid) / 1024
+        done = server.report(timeout=300)
+        right_after = tree_rss_kib(process.pid) / 1024
+        deadline = time.monotonic() + 60
+        while sum(1 for _ in open(recorder_log)) - before < 1000 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        time.sleep(5)
+        settled = tree_rss_kib(process.pid) / 1024
+        stop(process)
+    received = sum(1 for _ in open(recorder_log)) - before
+    return idle, right_after, settled, done["ms"], received
 
 
 def round_trips(display, server, transport, commands):
@@ -100,7 +139,7 @@ def round_trips(display, server, transport, commands):
     query = "roundtrip.html?transport=%s&cmds=%s" % (transport, ",".join(commands))
     figures = {}
     for program in ("floor", "shell"):
-        with tempfile.TemporaryDirectory() as home:
+        with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
             process = launch(program, server.url + query, home, display)
             figures[program] = server.report(timeout=600)["results"]
             stop(process)
@@ -142,6 +181,10 @@ def main():
             for row in results["shell"]:
                 print("  ratio %-34s p50 %5.2fx" % (row["cmd"], row["p50_ms"] / floor["p50_ms"]))
         if notify:
+            idle, right_after, settled, ms, received = notification_burst(display, server, recorder_log.name)
+            print("burst of 1000 notifications: all answered in %.0f ms, %d reached the server" % (ms, received))
+            print("  shell tree RSS: idle %.1f MiB, right after %.1f MiB, 5 s after delivery %.1f MiB"
+                  % (idle, right_after, settled))
             recorder.terminate()
             recorder.wait(timeout=10)
             with open(recorder_log.name) as handle:
