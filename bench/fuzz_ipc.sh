@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
+./tools/install-deps.sh --fuzz
+
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLE_PLATFORM=none \
     -DKOLE_SANITIZE=ON -DKOLE_BUILD_FUZZ=ON -DKOLE_BUILD_BENCH=OFF
 cmake --build build-fuzz -j"$(nproc)" --target kole_ipc_fuzz

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building the shell needs; with --tests, also
-# what its tests need. Skips apt entirely when everything is already there.
+# what its tests need, with --fuzz what the fuzz targets need. Skips apt entirely
+# when everything is already there.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtk-3-dev libwebkit2gtk-4.1-dev
           libsoup-3.0-dev xvfb xauth)
-if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev python3 nodejs npm dbus dbus-bin
-               libglib2.0-bin clang libclang-rt-14-dev time)
-fi
+case "${1:-}" in
+--tests)
+    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev dbus-daemon)
+    # Tools that may come from elsewhere than Debian's packages count when present.
+    command -v python3 >/dev/null || packages+=(python3)
+    command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
+    ;;
+--fuzz)
+    packages+=(clang libclang-rt-14-dev)
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
