@@ -38,8 +38,8 @@ def page(name):
         return handle.read()
 
 
-def tree_peak_rss_kib(pid):
-    """Sum of VmHWM over the process and its descendants."""
+def tree_memory_kib(pid, field):
+    """Sum of a /proc status field (VmHWM: peak, VmRSS: now) over the process and its descendants."""
     total = 0
     pending = [pid]
     while pending:
@@ -47,7 +47,7 @@ def tree_peak_rss_kib(pid):
         try:
             with open("/proc/%d/status" % current) as handle:
                 for line in handle:
-                    if line.startswith("VmHWM:"):
+                    if line.startswith(field + ":"):
                         total += int(line.split()[1])
             with open("/proc/%d/task/%d/children" % (current, current)) as handle:
                 pending.extend(int(child) for child in handle.read().split())
@@ -84,28 +84,10 @@ def startup(display, server, runs=5):
                 server.report(timeout=60)
                 times.append((time.monotonic() - started) * 1000)
                 time.sleep(0.5)  # let the engine settle before reading the peaks
-                peaks.append(tree_peak_rss_kib(process.pid) / 1024)
+                peaks.append(tree_memory_kib(process.pid, "VmHWM") / 1024)
                 stop(process)
         figures[program] = (statistics.median(times), statistics.median(peaks))
     return figures
-
-
-def tree_rss_kib(pid):
-    """Sum of VmRSS over the process and its descendants."""
-    total = 0
-    pending = [pid]
-    while pending:
-        current = pending.pop()
-        try:
-            with open("/proc/%d/status" % current) as handle:
-                for line in handle:
-                    if line.startswith("VmRSS:"):
-                        total += int(line.split()[1])
-            with open("/proc/%d/task/%d/children" % (current, current)) as handle:
-                pending.extend(int(child) for child in handle.read().split())
-        except OSError:
-            pass
-    return total
 
 
 def notification_burst(display, server, recorder_log):
@@ -116,14 +98,14 @@ def notification_burst(display, server, recorder_log):
         process = launch("shell", server.url, home, display)
         server.report(timeout=60)
         time.sleep(2)
-        idle = tree_rss_kib(process.pid) / 1024
+        idle = tree_memory_kib(process.pid, "VmRSS") / 1024
         done = server.report(timeout=300)
-        right_after = tree_rss_kib(process.pid) / 1024
+        right_after = tree_memory_kib(process.pid, "VmRSS") / 1024
         deadline = time.monotonic() + 60
         while sum(1 for _ in open(recorder_log)) - before < 1000 and time.monotonic() < deadline:
             time.sleep(0.2)
         time.sleep(5)
-        settled = tree_rss_kib(process.pid) / 1024
+        settled = tree_memory_kib(process.pid, "VmRSS") / 1024
         stop(process)
     received = sum(1 for _ in open(recorder_log)) - before
     return idle, right_after, settled, done["ms"], received
