@@ -57,7 +57,7 @@ function main() {
         }
     });
 
-    for (const m of mismatches.slice(0, process.env.URL_DIFF_ALL ? 1e9 : 20)) {
+    for (const m of mismatches.slice(0, 20)) {
         console.log(`MISMATCH input=${JSON.stringify(m.c.input)} base=${JSON.stringify(m.c.base)} (${m.c.origin})`);
         if (m.expected.ok !== m.actual.ok) {
             console.log(`  node: ${m.expected.ok ? JSON.stringify(m.expected.href) : "rejects"}`);
