@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <regex>
 
 namespace kole::url_pattern {
@@ -18,6 +19,37 @@ namespace {
     constexpr std::size_t max_regex_input = 4096;
 
     constexpr std::array<std::string_view, 6> special_schemes = { "ftp", "file", "http", "https", "ws", "wss" };
+
+    bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    bool hex_digits_follow(std::string_view text, std::size_t from, std::size_t count)
+    {
+        if (from + count > text.size())
+            return false;
+        return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from),
+                           text.begin() + static_cast<std::ptrdiff_t>(from + count), is_hex);
+    }
+
+    // Patterns are written for a Unicode-mode ECMAScript engine, where an unknown escape
+    // is an error. The standard library's engine would read "\p{L}" or "\a" as plain
+    // letters instead, so such escapes are refused rather than silently changing meaning.
+    Result<void> check_escapes(std::string_view regexp)
+    {
+        constexpr std::string_view allowed = "^$\\.*+?()[]{}|/-dDwWsSfnrtvbB0123456789";
+        for (std::size_t i = 0; i + 1 < regexp.size(); ++i) {
+            if (regexp[i] != '\\')
+                continue;
+            const char escaped = regexp[i + 1];
+            const bool ok = allowed.find(escaped) != std::string_view::npos
+                || (escaped == 'c' && i + 2 < regexp.size() && std::isalpha(static_cast<unsigned char>(regexp[i + 2])))
+                || (escaped == 'x' && hex_digits_follow(regexp, i + 2, 2))
+                || (escaped == 'u' && hex_digits_follow(regexp, i + 2, 4));
+            if (!ok)
+                return Error("unsupported escape \"\\" + std::string(1, escaped) + "\" in regular expression");
+            ++i;
+        }
+        return {};
+    }
 
 }  // namespace
 
@@ -50,6 +82,12 @@ Result<Component> Component::compile(std::string_view input, EncodingCallback en
         }
     }
 
+    for (const Part& part : *parts) {
+        if (part.type != PartType::regexp)
+            continue;
+        if (auto checked = check_escapes(part.value); !checked)
+            return checked.error();
+    }
     const std::string expression = generate_regular_expression(*parts, options);
     try {
         component.m_regex = std::make_shared<const Regex>(Regex { std::regex(expression, std::regex::ECMAScript) });

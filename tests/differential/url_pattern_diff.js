@@ -118,11 +118,35 @@ const PATTERNS = [
     "https://crm.lumeqra.co:99999",
     "https://crm.lumeqra.co/{a",
     "ht tps://crm.lumeqra.co",
+    "https://crm.lumeqra.co/(\\a)",
+    // Known differences, see below.
+    "https://crm.lumeqra.co/([\\p{L}]+)",
+    "https://crm.lumeqra.co/((?<=a)b)",
+    "https://crm.lumeqra.co/:caf\u00e9",
 ];
 
-// Differences that we accept and why. Each is matched narrowly.
-// None of them concerns a pattern the shell uses.
+// Differences that we accept and why. Each is matched narrowly. None of them concerns
+// a pattern the shell uses.
+//
+// Not exercised at all: regular-expression syntax that only the standard's "v" flag
+// refuses (the polyfill compiles with "u", we with the C++ standard library's
+// ECMAScript engine, and both accept for instance "[a-]"); and a pathname that is
+// written differently but normalizes to "/" (see the top of this file).
 const KNOWN_DIFFERENCES = [
+    {
+        // Regular expressions run on the C++ standard library's ECMAScript engine, which
+        // has no Unicode property escapes and no look-behind; we refuse such patterns
+        // instead of reading them differently.
+        name: "regular expression feature beyond the C++ engine",
+        applies: (c, actual) => ["https://crm.lumeqra.co/([\\p{L}]+)", "https://crm.lumeqra.co/((?<=a)b)"]
+            .includes(c.pattern) && c.expected.ok && !actual.ok,
+    },
+    {
+        // Group names are ASCII identifiers here; "caf\u00e9" ends the name at "caf"
+        // and the rest is fixed text.
+        name: "non-ASCII group name",
+        applies: (c) => c.pattern === "https://crm.lumeqra.co/:caf\u00e9",
+    },
     {
         // The standard runs a hostname through the URL host parser, which decodes
         // percent-escapes; the polyfill refuses "%" in a hostname pattern outright.

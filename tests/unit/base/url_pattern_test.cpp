@@ -164,9 +164,18 @@ TEST(UrlPatternErrors, RejectsMalformedPatterns)
 {
     for (const char* text : { "crm.lumeqra.co", "/relative/*", "https://h/:id(", "https://h/(?x)", "https://h/:a/:a",
                               "https://h/{a", "https://bad host", "https://h:99999", "https://[::1]", "ht tps://h",
-                              "https://h/(\\d+", "https://h/([)" }) {
+                              "https://h/(\\d+", "https://h/([)", "https://h/(\\a)", "https://h/(\\p{L}+)",
+                              "https://h/(\\u{61})", "https://h/((?<=a)b)" }) {
         EXPECT_FALSE(UrlPattern::from_constructor_string(text).ok()) << text;
     }
+}
+
+TEST(UrlPatternErrors, AcceptsTheEscapesOfUnicodeModeRegularExpressions)
+{
+    UrlPattern p = pattern("https://h/(\\d+\\.\\x41\\u0042[\\w\\-]+\\/)");
+    EXPECT_TRUE(p.matches(url("https://h/12.ABa-b/")));
+    EXPECT_FALSE(p.matches(url("https://h/12.ABa-b")));
+    EXPECT_FALSE(p.matches(url("https://h/12xABa-b/")));
 }
 
 TEST(UrlPatternErrors, LongValuesCountAsNoMatchForRegexComponents)
