@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+// GCC 12 reports uninitialized reads inside the library's own regex automaton when
+// optimizing with sanitizers; the warning is about the header, not this file.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 namespace kole::url_pattern {
 

@@ -197,7 +197,7 @@ namespace {
                 }
                 if (is_one_of(m_state, { protocol, authority, username, password, hostname, port })
                     && is_one_of(new_state, { search, hash }) && !m_result.pathname) {
-                    m_result.pathname = m_protocol_matches_special_scheme ? "/" : "";
+                    m_result.pathname.emplace(m_protocol_matches_special_scheme ? 1 : 0, '/');
                 }
                 if (is_one_of(m_state, { protocol, authority, username, password, hostname, port, pathname })
                     && new_state == hash && !m_result.search) {
