@@ -7,7 +7,6 @@
 #include <kole/embedded_scripts.h>
 
 #include <utility>
-#include <variant>
 
 namespace kole::notification {
 
@@ -32,26 +31,16 @@ std::optional<Command> parse_command(std::string_view name)
     return std::nullopt;
 }
 
-std::string options_error(std::string_view reason)
-{
-    return bridge::invalid_args_message(options_key, notify_command, reason);
-}
-
 bridge::InvokeResponse notify(const bridge::InvokeBody& body, const std::optional<std::string>& product_name,
                               ToastDelivery& delivery)
 {
-    const auto* payload = std::get_if<Json>(&body);
-    if (!payload) {
-        return bridge::failure(
-            options_error("command notify expected a value for key options but the IPC call used a bytes payload"));
-    }
-    auto value = payload->is_object() ? payload->find(options_key) : payload->end();
-    if (!payload->is_object() || value == payload->end())
-        return bridge::failure(options_error("command notify missing required key options"));
+    auto value = bridge::CommandArgs(notify_command, body).required<Json>(options_key);
+    if (!value)
+        return bridge::failure(value.error().message());
 
     auto options = read_notification_options(*value);
     if (!options)
-        return bridge::failure(options_error(options.error().message()));
+        return bridge::failure(bridge::invalid_args_message(options_key, notify_command, options.error().message()));
 
     ToastRequest request;
     request.title = options->title ? options->title : product_name;
