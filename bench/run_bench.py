@@ -38,8 +38,9 @@ def page(name):
         return handle.read()
 
 
-def tree_memory_kib(pid, field):
-    """Sum of a /proc status field (VmHWM: peak, VmRSS: now) over the process and its descendants."""
+def tree_memory_kib(pid, field, descend=True):
+    """Sum of a /proc status field (VmHWM: peak, VmRSS: now) over the process and, with
+    `descend`, its descendants (the web engine's processes)."""
     total = 0
     pending = [pid]
     while pending:
@@ -49,8 +50,9 @@ def tree_memory_kib(pid, field):
                 for line in handle:
                     if line.startswith(field + ":"):
                         total += int(line.split()[1])
-            with open("/proc/%d/task/%d/children" % (current, current)) as handle:
-                pending.extend(int(child) for child in handle.read().split())
+            if descend:
+                with open("/proc/%d/task/%d/children" % (current, current)) as handle:
+                    pending.extend(int(child) for child in handle.read().split())
         except OSError:
             pass
     return total
@@ -99,6 +101,7 @@ def notification_burst(display, server, recorder_log):
         server.report(timeout=60)
         time.sleep(2)
         idle = tree_memory_kib(process.pid, "VmRSS") / 1024
+        idle_main = tree_memory_kib(process.pid, "VmRSS", descend=False) / 1024
         done = server.report(timeout=300)
         right_after = tree_memory_kib(process.pid, "VmRSS") / 1024
         deadline = time.monotonic() + 60
@@ -106,9 +109,10 @@ def notification_burst(display, server, recorder_log):
             time.sleep(0.2)
         time.sleep(5)
         settled = tree_memory_kib(process.pid, "VmRSS") / 1024
+        settled_main = tree_memory_kib(process.pid, "VmRSS", descend=False) / 1024
         stop(process)
     received = sum(1 for _ in open(recorder_log)) - before
-    return idle, right_after, settled, done["ms"], received
+    return idle, right_after, settled, done["ms"], received, idle_main, settled_main
 
 
 def round_trips(display, server, transport, commands):
@@ -163,10 +167,12 @@ def main():
             for row in results["shell"]:
                 print("  ratio %-34s p50 %5.2fx" % (row["cmd"], row["p50_ms"] / floor["p50_ms"]))
         if notify:
-            idle, right_after, settled, ms, received = notification_burst(display, server, recorder_log.name)
+            idle, right_after, settled, ms, received, idle_main, settled_main = notification_burst(
+                display, server, recorder_log.name)
             print("burst of 1000 notifications: all answered in %.0f ms, %d reached the server" % (ms, received))
             print("  shell tree RSS: idle %.1f MiB, right after %.1f MiB, 5 s after delivery %.1f MiB"
                   % (idle, right_after, settled))
+            print("  shell process alone: idle %.1f MiB, 5 s after delivery %.1f MiB" % (idle_main, settled_main))
             recorder.terminate()
             recorder.wait(timeout=10)
             with open(recorder_log.name) as handle:
