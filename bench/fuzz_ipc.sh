@@ -14,4 +14,4 @@ cmake --build build-fuzz -j"$(nproc)" --target kole_ipc_fuzz
 corpus=build-fuzz/ipc-corpus
 mkdir -p "$corpus"
 cp -n tests/fuzz/seeds/* "$corpus"/ 2>/dev/null || true
-./build-fuzz/tests/kole_ipc_fuzz -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+./build-fuzz/tests/fuzz/kole_ipc_fuzz -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
