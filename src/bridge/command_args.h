@@ -36,6 +36,7 @@ public:
     // `command` is the command name, the part of the key after "|". `body` must outlive
     // this object.
     CommandArgs(std::string_view command, const InvokeBody& body);
+    CommandArgs(std::string_view command, InvokeBody&& body) = delete;
 
     template<ArgumentType T>
     Result<T> required(std::string_view key) const;
