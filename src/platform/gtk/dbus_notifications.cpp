@@ -6,6 +6,7 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -45,11 +46,18 @@ GDBusConnection* open_session_bus()
     return connection;
 }
 
+// Set once the first attempt to open the bus has finished, whatever its outcome.
+std::atomic<bool> session_bus_settled {false};
+
 // Opened on first use, from a worker, and kept for the life of the process. A bus
 // that is missing then stays missing: every notification is dropped.
 GDBusConnection* session_bus()
 {
-    static GDBusConnection* connection = open_session_bus();
+    static GDBusConnection* connection = [] {
+        GDBusConnection* opened = open_session_bus();
+        session_bus_settled.store(true, std::memory_order_release);
+        return opened;
+    }();
     return connection;
 }
 
@@ -107,7 +115,12 @@ Result<void> DbusToastDelivery::show_toast(const notification::ToastRequest& req
         return path.error();
 
     auto notification = notification::make_desktop_notification(request, m_identity);
-    WorkerPool::shared().spawn([notification = std::move(notification)] { send_notification(notification); });
+    // Once the bus is open, sending only queues the message for GDBus's own thread, so
+    // it is done right here; opening the bus may wait, so the first one goes to a task.
+    if (session_bus_settled.load(std::memory_order_acquire))
+        send_notification(notification);
+    else
+        WorkerPool::shared().spawn([notification = std::move(notification)] { send_notification(notification); });
     return {};
 }
 
