@@ -1,35 +1,14 @@
 #include "notification/desktop_notification.h"
 
+#include "notification/toast_document.h"
 #include "notification/toast_sound.h"
 
 namespace kole::notification {
 
 std::string escape_notification_markup(std::string_view text)
 {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&apos;";
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
+    // The body markup is a small XML subset, so the toast text escapes serve it as well.
+    return escape_toast_text(text);
 }
 
 std::string_view freedesktop_sound_name(const std::optional<std::string>& sound)
