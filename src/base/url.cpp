@@ -10,6 +10,7 @@ namespace kole {
 
 using url_detail::append_percent_encoded;
 using url_detail::EncodeSet;
+using url_detail::hex_value;
 using url_detail::HostSyntax;
 
 namespace {
@@ -676,18 +677,6 @@ std::optional<std::uint16_t> Url::default_port(std::string_view scheme)
 
 std::string percent_decode(std::string_view input)
 {
-    const auto hex_value = [](char c) {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
     std::string out;
     out.reserve(input.size());
     for (std::size_t i = 0; i < input.size(); ++i) {

@@ -69,4 +69,16 @@ inline void append_percent_encoded(std::string& out, unsigned char c, EncodeSet 
     out.append(escaped, 3);
 }
 
+// The value of one hexadecimal digit, or -1 for any other character.
+constexpr int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace kole::url_detail
