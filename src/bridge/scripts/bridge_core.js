@@ -5,8 +5,15 @@
   const SCHEME_SUFFIX = __SCHEME_SUFFIX__;
   const callbacks = new Map();
 
+  // Random, so that no page script can guess the id of another caller, and never
+  // one still in use: with thousands of calls waiting, two draws meet now and then,
+  // and the later callback would take the earlier one's place and its answer.
   function freshId() {
-    return window.crypto.getRandomValues(new Uint32Array(1))[0];
+    let id;
+    do {
+      id = window.crypto.getRandomValues(new Uint32Array(1))[0];
+    } while (callbacks.has(id));
+    return id;
   }
 
   function unregisterCallback(id) {
