@@ -352,6 +352,15 @@ class ShellTestCase:
         self.shells.append(shell)
         return shell
 
+    def report(self, timeout=30):
+        """The page's next report; when none comes, fails with what the shells said."""
+        try:
+            return self.server.report(timeout=timeout)
+        except queue.Empty:
+            said = "\n".join("exit status %s, stderr:\n%s" % (shell.process.poll(), shell.stderr()[-4000:])
+                             for shell in self.shells)
+            self.fail("no report from the page within %s s\n%s" % (timeout, said))
+
     def close_and_wait(self, shell, title="KOLE-CRM"):
         window = self.x11.wait_for_window(title)
         self.x11.request_close(window[0])

@@ -16,7 +16,7 @@ class Bridge(ShellTestCase, unittest.TestCase):
         self.server.pages["index.html"] = fixture(name)
         self.server.headers["index.html"] = list(headers)
         shell = self.start_shell()
-        result = self.server.report(timeout=timeout)
+        result = self.report(timeout=timeout)
         return shell, result
 
     def test_invoke_answers_and_refusals(self):
@@ -81,7 +81,7 @@ class Bridge(ShellTestCase, unittest.TestCase):
             self.server.pages["index.html"] = fixture("navigate_away.html")
             other.pages["index.html"] = fixture("bridge_remote.html")
             shell = self.start_shell(frontend_url=self.server.url + "?to=" + other.url)
-            self.assertEqual(self.server.report(), {"leaving": True})
+            self.assertEqual(self.report(), {"leaving": True})
             seen = other.report(timeout=60)
             self.assertEqual(seen["version"], ["error", "Command plugin:app|version not allowed by ACL"])
             self.assertEqual(seen["notify"], ["error", "Command plugin:notification|notify not allowed by ACL"])

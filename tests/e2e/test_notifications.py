@@ -24,7 +24,7 @@ class Notifications(ShellTestCase, unittest.TestCase):
     def test_the_page_interface_and_what_reaches_the_desktop(self):
         self.server.pages["index.html"] = fixture("notifications.html")
         shell = self.start_shell()
-        seen = self.server.report(timeout=60)
+        seen = self.report(timeout=60)
 
         self.assertEqual(seen["permissionAtStart"], "default")
         self.assertEqual(seen["permissionAfterLoad"], "granted")
@@ -73,7 +73,7 @@ class Notifications(ShellTestCase, unittest.TestCase):
     def test_a_burst_of_a_thousand_all_arrive(self):
         self.server.pages["index.html"] = fixture("notification_burst.html")
         shell = self.start_shell()
-        self.assertEqual(self.server.report(timeout=120)["nulls"], 1000)
+        self.assertEqual(self.report(timeout=120)["nulls"], 1000)
         received = self.recorder.wait_for(1000, timeout=120)
         self.assertEqual(len(received), 1000)
         self.assertEqual(len({note["summary"] for note in received}), 1000)
@@ -83,7 +83,7 @@ class Notifications(ShellTestCase, unittest.TestCase):
         self.recorder.close()
         self.server.pages["index.html"] = fixture("notification_no_server.html")
         shell = self.start_shell()
-        seen = self.server.report(timeout=60)
+        seen = self.report(timeout=60)
         self.assertEqual(seen["answer"], ["ok", None])
         self.assertEqual(seen["version"], ["ok", "1.0.0"])
         self.assertEqual(self.close_and_wait(shell), 0)

@@ -11,7 +11,7 @@ class MainWindow(ShellTestCase, unittest.TestCase):
     def test_window_shows_the_base_url_with_the_message_post_shim(self):
         self.server.pages["index.html"] = self._fixture("shell_facts.html")
         shell = self.start_shell()
-        facts = self.server.report()
+        facts = self.report()
         self.assertEqual(facts["href"], self.server.url)
         self.assertEqual(facts["ipcType"], "object")
         self.assertEqual(facts["postMessageType"], "function")
@@ -27,12 +27,12 @@ class MainWindow(ShellTestCase, unittest.TestCase):
     def test_storage_and_cookies_persist_between_runs(self):
         self.server.pages["index.html"] = self._fixture("storage.html")
         first = self.start_shell()
-        self.assertEqual(self.server.report(), {"local": None, "cookie": ""})
+        self.assertEqual(self.report(), {"local": None, "cookie": ""})
         time.sleep(1)  # let the engine write the cookie and storage out
         self.assertEqual(self.close_and_wait(first), 0)
 
         second = self.start_shell()
-        self.assertEqual(self.server.report(), {"local": "kept", "cookie": "session=alive"})
+        self.assertEqual(self.report(), {"local": "kept", "cookie": "session=alive"})
         self.assertEqual(self.close_and_wait(second), 0)
         self.assertTrue(os.path.isdir(os.path.join(self.home, "data", "co.lumeqra.crm")))
         self.assertTrue(os.path.isdir(os.path.join(self.home, "cache", "co.lumeqra.crm")))
@@ -40,7 +40,7 @@ class MainWindow(ShellTestCase, unittest.TestCase):
     def test_new_windows_are_swallowed(self):
         self.server.pages["index.html"] = self._fixture("window_open.html")
         shell = self.start_shell()
-        seen = self.server.report()
+        seen = self.report()
         self.assertEqual(seen["results"], [True, True, True])
         time.sleep(1)
         windows = self.x11.visible_windows()
@@ -51,7 +51,7 @@ class MainWindow(ShellTestCase, unittest.TestCase):
     def test_the_page_closing_itself_leaves_the_window_open(self):
         self.server.pages["index.html"] = self._fixture("self_close.html")
         shell = self.start_shell()
-        self.assertEqual(self.server.report(), {"closing": True})
+        self.assertEqual(self.report(), {"closing": True})
         time.sleep(1)
         self.assertIsNone(shell.process.poll())
         self.x11.wait_for_window("KOLE-CRM")
@@ -63,7 +63,7 @@ class MainWindow(ShellTestCase, unittest.TestCase):
             self.server.pages["index.html"] = self._fixture("navigate_away.html")
             other.pages["index.html"] = self._fixture("shell_facts.html")
             shell = self.start_shell(frontend_url=self.server.url + "?to=" + other.url)
-            self.assertEqual(self.server.report(), {"leaving": True})
+            self.assertEqual(self.report(), {"leaving": True})
             facts = other.report()
             self.assertEqual(facts["href"], other.url)
             self.assertEqual(facts["ipcType"], "object")  # every page gets the start-up scripts
