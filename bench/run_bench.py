@@ -6,9 +6,10 @@ Usage (from the build folder's parent):  python3 bench/run_bench.py [build-folde
 Everything runs on a private Xvfb display against pages served on loopback:
 - start-up: median time from process start to the page's load event, and peak RSS of
   the whole process tree (the program and its web engine processes), over 5 runs;
-- round trips: 5000 sequential calls after warm-up (p50 and p99 of per-call time in
-  batches of 100, since the page's clock is coarse), calls per second, and
-  Promise.all of 1000 calls, over the IPC scheme and over message-post;
+- round trips: 5000 sequential calls per command after warm-up, the commands taking
+  turns in batches of 100 (p50 and p99 of per-call time in those batches, since the
+  page's clock is coarse), calls per second, and Promise.all of 1000 calls, over the
+  IPC scheme and over message-post;
 - with a recording notification server on a private session bus (run under
   dbus-run-session), the notify round trip next to the version round trip.
 Figures only: nothing here passes or fails.

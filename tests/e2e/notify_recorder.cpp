@@ -5,7 +5,7 @@
 //   notify_recorder <output-file>
 //
 // Prints "ready" on standard output once it owns the name. Exits 0 on SIGTERM or
-// SIGINT, 1 when the name cannot be owned.
+// SIGINT, 1 when the name cannot be owned or the file cannot be opened.
 
 #include <gio/gio.h>
 #include <glib-unix.h>
@@ -17,6 +17,9 @@
 #include <string>
 
 namespace {
+
+constexpr const char* object_path = "/org/freedesktop/Notifications";
+constexpr const char* interface_name = "org.freedesktop.Notifications";
 
 constexpr const char* introspection_xml = R"(<node>
   <interface name="org.freedesktop.Notifications">
@@ -52,6 +55,7 @@ constexpr const char* introspection_xml = R"(<node>
 
 struct Recorder {
     std::string output_path;
+    FILE* output = nullptr;  // opened for appending once; flushed after every line
     GMainLoop* loop = nullptr;
     GDBusNodeInfo* introspection = nullptr;
     guint32 last_id = 0;
@@ -77,14 +81,11 @@ nlohmann::json hint_value(GVariant* value)
     return printed;
 }
 
-bool append_line(const std::string& path, const std::string& line)
+// Flushed at once, so that a test reading the file sees every call that has returned.
+bool append_line(FILE* file, const std::string& line)
 {
-    FILE* file = std::fopen(path.c_str(), "a");
-    if (!file)
-        return false;
     bool written = std::fputs(line.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
-    written = std::fflush(file) == 0 && written;
-    return std::fclose(file) == 0 && written;
+    return std::fflush(file) == 0 && written;
 }
 
 guint32 record_notify(Recorder& recorder, GVariant* parameters)
@@ -122,20 +123,17 @@ guint32 record_notify(Recorder& recorder, GVariant* parameters)
     g_variant_iter_free(actions);
     g_variant_iter_free(hints);
 
-    if (!append_line(recorder.output_path, record.dump()))
+    if (!append_line(recorder.output, record.dump()))
         g_printerr("notify_recorder: cannot write to %s\n", recorder.output_path.c_str());
     return ++recorder.last_id;
 }
 
+// Notify calls are recorded by the filter below; the object answers the rest.
 void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method_name,
-                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer user_data)
+                    GVariant*, GDBusMethodInvocation* invocation, gpointer)
 {
-    auto& recorder = *static_cast<Recorder*>(user_data);
     std::string method = method_name;
-    if (method == "Notify") {
-        guint32 id = record_notify(recorder, parameters);
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
-    } else if (method == "GetCapabilities") {
+    if (method == "GetCapabilities") {
         const gchar* capabilities[] = { "body", nullptr };
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
     } else if (method == "GetServerInformation") {
@@ -149,13 +147,43 @@ void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, 
     }
 }
 
+bool is_notify_call(GDBusMessage* message)
+{
+    GVariant* body = g_dbus_message_get_body(message);
+    return g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL
+        && g_strcmp0(g_dbus_message_get_path(message), object_path) == 0
+        && g_strcmp0(g_dbus_message_get_interface(message), interface_name) == 0
+        && g_strcmp0(g_dbus_message_get_member(message), "Notify") == 0 && body
+        && g_variant_is_of_type(body, G_VARIANT_TYPE("(susssasa{sv}i)"));
+}
+
+// Records Notify calls on GDBus's own thread as they arrive, instead of passing each
+// one to the main loop: in benchmarks the recorder shares the machine with the shell
+// and should take as little of it as it can. Everything else goes on to the object.
+GDBusMessage* on_incoming(GDBusConnection* connection, GDBusMessage* message, gboolean incoming, gpointer user_data)
+{
+    if (!incoming || !is_notify_call(message))
+        return message;
+    auto& recorder = *static_cast<Recorder*>(user_data);
+    guint32 id = record_notify(recorder, g_dbus_message_get_body(message));
+    if (!(g_dbus_message_get_flags(message) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED)) {
+        GDBusMessage* reply = g_dbus_message_new_method_reply(message);
+        g_dbus_message_set_body(reply, g_variant_new("(u)", id));
+        g_dbus_connection_send_message(connection, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+        g_object_unref(reply);
+    }
+    g_object_unref(message);
+    return nullptr;
+}
+
 const GDBusInterfaceVTable vtable = { on_method_call, nullptr, nullptr, { nullptr } };
 
 void on_bus_acquired(GDBusConnection* connection, const gchar*, gpointer user_data)
 {
     auto& recorder = *static_cast<Recorder*>(user_data);
     GError* error = nullptr;
-    guint id = g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications",
+    g_dbus_connection_add_filter(connection, on_incoming, &recorder, nullptr);
+    guint id = g_dbus_connection_register_object(connection, object_path,
                                                  recorder.introspection->interfaces[0], &vtable, &recorder, nullptr,
                                                  &error);
     if (id == 0) {
@@ -196,6 +224,11 @@ int main(int argc, char** argv)
     }
     Recorder recorder;
     recorder.output_path = argv[1];
+    recorder.output = std::fopen(argv[1], "a");
+    if (!recorder.output) {
+        g_printerr("notify_recorder: cannot open %s\n", argv[1]);
+        return 1;
+    }
     recorder.loop = g_main_loop_new(nullptr, FALSE);
     recorder.introspection = g_dbus_node_info_new_for_xml(introspection_xml, nullptr);
 
@@ -209,5 +242,6 @@ int main(int argc, char** argv)
     g_bus_unown_name(owner);
     g_dbus_node_info_unref(recorder.introspection);
     g_main_loop_unref(recorder.loop);
+    std::fclose(recorder.output);
     return recorder.exit_code;
 }

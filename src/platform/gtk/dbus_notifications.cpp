@@ -1,14 +1,16 @@
 #include "platform/gtk/dbus_notifications.h"
 
-#include "base/worker_pool.h"
+#include "base/batch_queue.h"
 #include "platform/gtk/glib_ptr.h"
 #include "platform/platform.h"
 
 #include <gio/gio.h>
 
-#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -20,6 +22,12 @@ constexpr const char* notifications_name = "org.freedesktop.Notifications";
 constexpr const char* notifications_path = "/org/freedesktop/Notifications";
 constexpr const char* notifications_interface = "org.freedesktop.Notifications";
 constexpr int notify_timeout_ms = 5000;
+
+// After sending, the sender gathers what arrives for this long before it sends
+// again. A lone notification goes out at once; a burst goes out in a few batches, so
+// the sender, the bus daemon and the notification server each wake once per batch
+// instead of once per notification, and leave the processor to the page.
+constexpr auto batch_interval = std::chrono::milliseconds(50);
 
 // Looked up once per process; a failure is remembered like a success.
 const Result<std::filesystem::path>& remembered_executable_path()
@@ -43,21 +51,6 @@ GDBusConnection* open_session_bus()
     GDBusConnection* connection
         = g_dbus_connection_new_for_address_sync(address.get(), flags, nullptr, nullptr, &raw_error);
     error.reset(raw_error);
-    return connection;
-}
-
-// Set once the first attempt to open the bus has finished, whatever its outcome.
-std::atomic<bool> session_bus_settled {false};
-
-// Opened on first use, from a worker, and kept for the life of the process. A bus
-// that is missing then stays missing: every notification is dropped.
-GDBusConnection* session_bus()
-{
-    static GDBusConnection* connection = [] {
-        GDBusConnection* opened = open_session_bus();
-        session_bus_settled.store(true, std::memory_order_release);
-        return opened;
-    }();
     return connection;
 }
 
@@ -89,11 +82,8 @@ GVariant* notify_parameters(const notification::DesktopNotification& notificatio
                          g_variant_builder_end(&hints), notification.expire_timeout);
 }
 
-void send_notification(const notification::DesktopNotification& notification)
+void send_notification(GDBusConnection* bus, const notification::DesktopNotification& notification)
 {
-    GDBusConnection* bus = session_bus();
-    if (!bus)
-        return;
     // No callback: the call goes out without expecting a reply, so nothing waits on
     // the server and no main loop has to run for it. Errors are dropped by design.
     g_dbus_connection_call(bus, notifications_name, notifications_path, notifications_interface, "Notify",
@@ -103,8 +93,36 @@ void send_notification(const notification::DesktopNotification& notification)
 
 }  // namespace
 
+// Shared by the delivery object and the sending thread, which is never joined: it
+// may be waiting on the bus when the program ends.
+struct DbusToastDelivery::Sender {
+    explicit Sender(notification::DesktopIdentity identity)
+        : identity(std::move(identity))
+    {
+    }
+
+    // Opens the bus, then sends batch after batch for the life of the process. A bus
+    // that is missing stays missing: every notification is then dropped.
+    void run()
+    {
+        GDBusConnection* bus = open_session_bus();
+        while (true) {
+            auto batch = queue.take_all();
+            if (!bus)
+                continue;
+            for (const auto& request : batch)
+                send_notification(bus, notification::make_desktop_notification(request, identity));
+            std::this_thread::sleep_for(batch_interval);
+        }
+    }
+
+    const notification::DesktopIdentity identity;
+    BatchQueue<notification::ToastRequest> queue;
+    std::once_flag started;
+};
+
 DbusToastDelivery::DbusToastDelivery(notification::DesktopIdentity identity)
-    : m_identity(std::move(identity))
+    : m_sender(std::make_shared<Sender>(std::move(identity)))
 {
 }
 
@@ -114,13 +132,10 @@ Result<void> DbusToastDelivery::show_toast(const notification::ToastRequest& req
     if (!path)
         return path.error();
 
-    auto notification = notification::make_desktop_notification(request, m_identity);
-    // Once the bus is open, sending only queues the message for GDBus's own thread, so
-    // it is done right here; opening the bus may wait, so the first one goes to a task.
-    if (session_bus_settled.load(std::memory_order_acquire))
-        send_notification(notification);
-    else
-        WorkerPool::shared().spawn([notification = std::move(notification)] { send_notification(notification); });
+    // The thread starts with the first toast, so that a page that never notifies
+    // costs no thread and no bus connection.
+    std::call_once(m_sender->started, [sender = m_sender] { std::thread([sender] { sender->run(); }).detach(); });
+    m_sender->queue.push(request);
     return {};
 }
 

@@ -5,19 +5,22 @@
 #include "notification/desktop_notification.h"
 #include "notification/toast_delivery.h"
 
+#include <memory>
+
 namespace kole::platform::gtk {
 
 class DbusToastDelivery final : public notification::ToastDelivery {
 public:
     explicit DbusToastDelivery(notification::DesktopIdentity identity);
 
-    // Fails only when the executable's location is unknown. Sending happens on a
-    // worker, without waiting for the server; a missing bus or notification server
-    // drops the notification.
+    // Fails only when the executable's location is unknown. Otherwise queues the
+    // toast for a thread of its own that builds and sends the message, and returns;
+    // a missing bus or notification server drops the notification.
     Result<void> show_toast(const notification::ToastRequest& request) override;
 
 private:
-    notification::DesktopIdentity m_identity;
+    struct Sender;
+    std::shared_ptr<Sender> m_sender;
 };
 
 }  // namespace kole::platform::gtk
