@@ -159,14 +159,18 @@ def main():
                 commands.append("plugin:notification|notify")
             results = round_trips(display, server, transport, commands)
             print("round trips over %s (5000 sequential after warm-up; Promise.all of 1000)" % transport)
+            # The floor answers every command alike; its first row stands for all.
             floor = results["floor"][0]
-            for program in ("floor", "shell"):
-                for row in results[program]:
-                    name = program if program == "floor" else "shell " + row["cmd"]
-                    print("  %-40s p50 %6.3f ms  p99 %6.3f ms  %8.0f calls/s  burst %7.1f ms"
-                          % (name, row["p50_ms"], row["p99_ms"], row["calls_per_s"], row["burst_1000_ms"]))
+            rows = [("floor", floor)] + [("shell " + row["cmd"], row) for row in results["shell"]]
+            for name, row in rows:
+                print("  %-40s p50 %6.3f ms  p99 %6.3f ms  %8.0f calls/s  burst %7.1f ms"
+                      % (name, row["p50_ms"], row["p99_ms"], row["calls_per_s"], row["burst_1000_ms"]))
             for row in results["shell"]:
                 print("  ratio %-34s p50 %5.2fx" % (row["cmd"], row["p50_ms"] / floor["p50_ms"]))
+            version, *others = results["shell"]
+            for row in others:
+                print("  ratio %-34s p50 %5.2fx  (to %s, same run)"
+                      % (row["cmd"], row["p50_ms"] / version["p50_ms"], version["cmd"]))
         if notify:
             idle, right_after, settled, ms, received, idle_main, settled_main = notification_burst(
                 display, server, recorder_log.name)
