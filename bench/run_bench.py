@@ -11,7 +11,8 @@ Everything runs on a private Xvfb display against pages served on loopback:
   page's clock is coarse), calls per second, and Promise.all of 1000 calls, over the
   IPC scheme and over message-post;
 - with a recording notification server on a private session bus (run under
-  dbus-run-session), the notify round trip next to the version round trip.
+  dbus-run-session), the notify round trip next to the version round trip, and five
+  bursts of 1000 notifications with the memory after each and after a rest.
 Figures only: nothing here passes or fails.
 """
 
@@ -93,27 +94,39 @@ def startup(display, server, runs=5):
     return figures
 
 
-def notification_burst(display, server, recorder_log):
-    """Memory of the shell's process tree idle, right after 1000 notifications, and later."""
-    server.pages["index.html"] = page("burst.html")
-    before = sum(1 for _ in open(recorder_log))
+def notification_burst(display, server, recorder_log, rounds=5):
+    """RSS of the shell (its process tree, and its own process) idle, after each of
+    `rounds` bursts of 1000 notifications once the server has them all, and 5 s and
+    30 s after the last. Returns the readings and each burst's answer time."""
+    server.pages["burst.html"] = page("burst.html")
+
+    def recorded():
+        with open(recorder_log) as handle:
+            return sum(1 for _ in handle)
+
+    def reading(label):
+        return (label, tree_memory_kib(process.pid, "VmRSS") / 1024,
+                tree_memory_kib(process.pid, "VmRSS", descend=False) / 1024)
+
+    before = recorded()
+    readings, answer_ms = [], []
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
-        process = launch("shell", server.url, home, display)
+        process = launch("shell", server.url + "burst.html?rounds=%d" % rounds, home, display)
         server.report(timeout=60)
         time.sleep(2)
-        idle = tree_memory_kib(process.pid, "VmRSS") / 1024
-        idle_main = tree_memory_kib(process.pid, "VmRSS", descend=False) / 1024
-        done = server.report(timeout=300)
-        right_after = tree_memory_kib(process.pid, "VmRSS") / 1024
-        deadline = time.monotonic() + 60
-        while sum(1 for _ in open(recorder_log)) - before < 1000 and time.monotonic() < deadline:
-            time.sleep(0.2)
+        readings.append(reading("idle"))
+        for round_number in range(1, rounds + 1):
+            answer_ms.append(server.report(timeout=300)["ms"])
+            deadline = time.monotonic() + 60
+            while recorded() - before < 1000 * round_number and time.monotonic() < deadline:
+                time.sleep(0.1)
+            readings.append(reading("after burst %d" % round_number))
         time.sleep(5)
-        settled = tree_memory_kib(process.pid, "VmRSS") / 1024
-        settled_main = tree_memory_kib(process.pid, "VmRSS", descend=False) / 1024
+        readings.append(reading("5 s after the last"))
+        time.sleep(25)
+        readings.append(reading("30 s after the last"))
         stop(process)
-    received = sum(1 for _ in open(recorder_log)) - before
-    return idle, right_after, settled, done["ms"], received, idle_main, settled_main
+    return readings, answer_ms, recorded() - before
 
 
 def round_trips(display, server, transport, commands):
@@ -172,12 +185,12 @@ def main():
                 print("  ratio %-34s p50 %5.2fx  (to %s, same run)"
                       % (row["cmd"], row["p50_ms"] / version["p50_ms"], version["cmd"]))
         if notify:
-            idle, right_after, settled, ms, received, idle_main, settled_main = notification_burst(
-                display, server, recorder_log.name)
-            print("burst of 1000 notifications: all answered in %.0f ms, %d reached the server" % (ms, received))
-            print("  shell tree RSS: idle %.1f MiB, right after %.1f MiB, 5 s after delivery %.1f MiB"
-                  % (idle, right_after, settled))
-            print("  shell process alone: idle %.1f MiB, 5 s after delivery %.1f MiB" % (idle_main, settled_main))
+            readings, answer_ms, received = notification_burst(display, server, recorder_log.name)
+            print("bursts of 1000 notifications: answered in %s ms; %d of %d reached the server"
+                  % (", ".join("%.0f" % ms for ms in answer_ms), received, 1000 * len(answer_ms)))
+            print("  RSS %-22s %10s %14s" % ("", "shell tree", "shell process"))
+            for label, tree, own in readings:
+                print("      %-22s %6.1f MiB %10.1f MiB" % (label, tree, own))
             recorder.terminate()
             recorder.wait(timeout=10)
             with open(recorder_log.name) as handle:
