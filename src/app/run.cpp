@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/fatal.h"
 #include "bridge/commands/app_commands.h"
+#include "bridge/commands/inert_command_set.h"
 #include "bridge/channel.h"
 #include "bridge/invoke_key.h"
 #include "config/app_context.h"
@@ -43,11 +44,19 @@ void apply_runtime_environment(const config::AppContext& context)
         platform::set_environment_variable(variable->first, variable->second.string());
 }
 
-// The built-in command sets, each initialised the moment it is registered.
+// The built-in command sets, each initialised the moment it is registered. The order
+// is the order of their page scripts and of event delivery. There is no `tray` set.
 void register_command_sets(Application& app)
 {
     std::shared_ptr<bridge::Plugin> sets[] = {
+        // `path` goes here, first.
+        // `event` goes here, second.
+        std::make_shared<bridge::InertCommandSet>("window"),
+        std::make_shared<bridge::InertCommandSet>("webview"),
         std::make_shared<bridge::AppCommands>(app.context()),
+        std::make_shared<bridge::InertCommandSet>("resources"),
+        std::make_shared<bridge::InertCommandSet>("image"),
+        std::make_shared<bridge::InertCommandSet>("menu"),
         std::make_shared<bridge::ChannelDataPlugin>(app.channel_data()),
     };
     for (auto& set : sets) {
