@@ -15,5 +15,5 @@ cmake --build build -j"$jobs"
 
 # The sanitizer build holds only the platform-free code and its unit tests.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLE_PLATFORM=none -DKOLE_SANITIZE=ON -DKOLE_BUILD_BENCH=OFF
-cmake --build build-asan -j"$jobs" --target kole_unit_tests
+cmake --build build-asan -j"$jobs" --target kole_unit_tests kole_toast_document_probe
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -L unit)

@@ -4,11 +4,43 @@
 
 namespace kole::notification {
 
+namespace {
+
+// U+FFFD REPLACEMENT CHARACTER in UTF-8.
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
+
+// The C0 controls that XML 1.0 allows nowhere, not even as character references:
+// all but tab, line feed and carriage return.
+bool is_xml_forbidden_control(char c)
+{
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// U+FFFE and U+FFFF are not XML characters either; in UTF-8 they are EF BF BE and EF BF BF.
+bool is_xml_forbidden_noncharacter(std::string_view text, std::size_t at)
+{
+    return text.substr(at, 2) == "\xEF\xBF" && at + 2 < text.size()
+        && (text[at + 2] == '\xBE' || text[at + 2] == '\xBF');
+}
+
+}  // namespace
+
 std::string escape_toast_text(std::string_view text)
 {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (is_xml_forbidden_control(c)) {
+            escaped += replacement_character;
+            continue;
+        }
+        if (is_xml_forbidden_noncharacter(text, at)) {
+            escaped += replacement_character;
+            at += 2;
+            continue;
+        }
         switch (c) {
         case '"':
             escaped += "&quot;";

@@ -26,8 +26,10 @@ struct ToastContent {
     std::string actions_fragment;
 };
 
-// Replaces exactly `"`, `&`, `'`, `<` and `>`; everything else, line breaks included,
-// is copied.
+// Replaces `"`, `&`, `'`, `<` and `>` by their entities, and each character that XML
+// 1.0 forbids (the C0 controls other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF) by U+FFFD, so that any text gives a document Windows will load. Everything
+// else, line breaks included, is copied.
 std::string escape_toast_text(std::string_view text);
 
 // The `audio` element for a sound name; empty for "Default" so the system's own

@@ -57,6 +57,8 @@ TEST(DesktopNotification, BodyShowsLiterally)
         { "&lt;", "&amp;lt;" },
         { "one\ntwo", "one\ntwo" },
         { "caf\xc3\xa9", "caf\xc3\xa9" },
+        // The markup parser refuses what XML refuses, and would show nothing.
+        { "a\x0B" "b\x01", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(escape_notification_markup(c.body), c.markup) << c.body;

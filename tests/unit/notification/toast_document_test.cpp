@@ -97,6 +97,38 @@ TEST(ToastDocument, EscapesExactlyFiveCharacters)
         EXPECT_EQ(escape_toast_text(c.text), c.escaped) << c.text;
 }
 
+TEST(ToastDocument, CharactersXmlForbidsBecomeReplacementCharacters)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text;
+        std::string escaped;
+    };
+    std::vector<Case> cases = {
+        { "a\x0B" "b", "a" + replacement + "b" },
+        { std::string("\0", 1), replacement },
+        { "\x01\x08\x0C\x0E\x1F", replacement + replacement + replacement + replacement + replacement },
+        { "<\x0B&", "&lt;" + replacement + "&amp;" },
+        { "\xEF\xBF\xBE|\xEF\xBF\xBF", replacement + "|" + replacement },
+        // Allowed: tab, line breaks, U+FFFD itself, the last character below U+FFFE, DEL.
+        { "\t\n\r", "\t\n\r" },
+        { "\xEF\xBF\xBD\xEF\xBF\xBC\x7F", "\xEF\xBF\xBD\xEF\xBF\xBC\x7F" },
+        // A truncated sequence at the end is copied, not read past.
+        { "x\xEF\xBF", "x\xEF\xBF" },
+    };
+    for (int byte = 0; byte < 0x20; ++byte) {
+        if (byte == '\t' || byte == '\n' || byte == '\r')
+            continue;
+        cases.push_back({ std::string(1, static_cast<char>(byte)), replacement });
+    }
+    for (const auto& c : cases)
+        EXPECT_EQ(escape_toast_text(c.text), c.escaped) << testing::PrintToString(c.text);
+
+    auto content = make_toast_content({ "t\x0B", "b\x0B", std::nullopt });
+    EXPECT_EQ(content.title_line, "<text id=\"1\">t" + replacement + "</text>");
+    EXPECT_EQ(content.third_line, "<text id=\"3\">b" + replacement + "</text>");
+}
+
 TEST(ToastDocument, BodyLineBreaksAreCopied)
 {
     auto content = make_toast_content({ std::nullopt, "one\ntwo", std::nullopt });
