@@ -233,6 +233,11 @@ std::optional<std::filesystem::path> known_folder(KnownFolder folder);
 
 Result<std::filesystem::path> executable_path();
 
+// The executable's path as it was looked up the first time anyone asked, once per
+// process; a failed lookup is remembered as well and never retried. Shared by every
+// backend (platform/remembered_executable_path.cpp).
+const Result<std::filesystem::path>& remembered_executable_path();
+
 // Where notifications go on this platform, raised under `app_name` and the
 // application `identifier`.
 std::shared_ptr<notification::ToastDelivery> create_toast_delivery(const std::string& app_name,

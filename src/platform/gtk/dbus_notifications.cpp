@@ -29,13 +29,6 @@ constexpr int notify_timeout_ms = 5000;
 // instead of once per notification, and leave the processor to the page.
 constexpr auto batch_interval = std::chrono::milliseconds(50);
 
-// Looked up once per process; a failure is remembered like a success.
-const Result<std::filesystem::path>& remembered_executable_path()
-{
-    static const Result<std::filesystem::path> path = executable_path();
-    return path;
-}
-
 // A private connection, so that the bus going away never ends the process (the
 // shared one exits on close). Null when there is no session bus.
 GDBusConnection* open_session_bus()
