@@ -12,7 +12,8 @@ function(kole_read_naming header)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${header}")
 endfunction()
 
-# Embeds each page script (call kole_read_naming first) as a byte array in a library named `target`.
+# Embeds each page script (call kole_read_naming first) as a byte array in a library named `target`;
+# the shell's own pages (.html) are embedded the same way.
 # In a script, @NAMING_<name>@ stands for the spelling <name> of naming.h and
 # @PROJECT_VERSION@ for the project version; everything else is kept as written.
 # The generated header <kole/embedded_scripts.h> declares one std::string_view per
@@ -27,9 +28,10 @@ function(kole_embed_scripts target)
     set(source "// Generated from the page scripts; do not edit.\n#include \"kole/embedded_scripts.h\"\nnamespace kole::scripts {\n")
     foreach(script IN LISTS scripts)
         get_filename_component(stem "${script}" NAME_WE)
+        get_filename_component(extension "${script}" LAST_EXT)
         string(REPLACE "-" "_" name "${stem}")
-        configure_file("${script}" "${out_dir}/scripts/${stem}.js" @ONLY)
-        file(READ "${out_dir}/scripts/${stem}.js" hex HEX)
+        configure_file("${script}" "${out_dir}/scripts/${stem}${extension}" @ONLY)
+        file(READ "${out_dir}/scripts/${stem}${extension}" hex HEX)
         string(LENGTH "${hex}" hex_length)
         math(EXPR size "${hex_length} / 2")
         string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")

@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtk-3-dev libwe
           libsoup-3.0-dev xvfb xauth)
 case "${1:-}" in
 --tests)
-    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev dbus-daemon)
+    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev dbus-daemon libxtst6)
     # Tools that may come from elsewhere than Debian's packages count when present.
     command -v python3 >/dev/null || packages+=(python3)
     command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)

@@ -67,7 +67,7 @@ void register_command_sets(Application& app)
 
 }  // namespace
 
-void run(ApplicationCommands app_commands)
+void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::Plugin>> extra_plugins)
 {
     auto invoke_key = bridge::draw_invoke_key(platform::fill_random);
     if (!invoke_key)
@@ -82,6 +82,8 @@ void run(ApplicationCommands app_commands)
 
     auto app = std::make_shared<Application>(build_context(), std::move(invoke_key).value());
     app->plugins().add(std::move(notifications));
+    for (auto& plugin : extra_plugins)
+        app->plugins().add(std::move(plugin));
     apply_runtime_environment(app->context());
 
     auto runtime = platform::create_runtime();

@@ -149,11 +149,11 @@ class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 class FixtureServer:
     """Serves tests/e2e/fixtures (plus pages added in code) on 127.0.0.1."""
 
-    def __init__(self):
+    def __init__(self, port=0):
         self.pages = {}
         self.headers = {}
         self.reports = queue.Queue()
-        self.server = _Server(("127.0.0.1", 0), _Handler)
+        self.server = _Server(("127.0.0.1", port), _Handler)
         self.server.fixture = self
         self.port = self.server.server_address[1]
         self.url = "http://127.0.0.1:%d/" % self.port
@@ -187,7 +187,9 @@ class Shell:
         env.update(extra_env or {})
         self.stderr_path = os.path.join(home, "stderr-%d.txt" % time.monotonic_ns())
         self._stderr = open(self.stderr_path, "wb")
-        self.process = subprocess.Popen([SHELL], env=env, stdout=subprocess.DEVNULL, stderr=self._stderr,
+        self.stdout_path = os.path.join(home, "stdout-%d.txt" % time.monotonic_ns())
+        self._stdout = open(self.stdout_path, "wb")
+        self.process = subprocess.Popen([SHELL], env=env, stdout=self._stdout, stderr=self._stderr,
                                         stdin=subprocess.DEVNULL)
 
     def wait(self, timeout=30):
@@ -201,11 +203,17 @@ class Shell:
         with open(self.stderr_path, "rb") as handle:
             return handle.read().decode(errors="replace")
 
+    def stdout(self):
+        """What the shell wrote to standard output (GLib's debug messages go there)."""
+        with open(self.stdout_path, "rb") as handle:
+            return handle.read().decode(errors="replace")
+
     def kill(self):
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGKILL)
             self.process.wait(timeout=10)
         self._stderr.close()
+        self._stdout.close()
 
 
 class X11:
@@ -315,6 +323,62 @@ class X11:
         event.client.data[1] = 0  # CurrentTime
         self.lib.XSendEvent(self.display, window, 0, 0, ctypes.byref(event))
         self.lib.XFlush(self.display)
+
+
+class Keyboard:
+    """Key presses as a person makes them, through the XTEST extension."""
+
+    _names = {"ctrl": "Control_L", "alt": "Alt_L", "shift": "Shift_L", " ": "space", "-": "minus", ".": "period"}
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XStringToKeysym.restype = ctypes.c_ulong
+        self.x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        self.x.XRaiseWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x.XOpenDisplay(display.name.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + display.name)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def focus(self, window):
+        """Gives the window the keyboard focus, as a window manager would on a click."""
+        self.x.XRaiseWindow(self.display, window)
+        self.x.XSetInputFocus(self.display, window, 2, 0)  # RevertToParent, CurrentTime
+        self.x.XSync(self.display, 0)
+        time.sleep(0.3)
+
+    def _keycode(self, name):
+        keysym = self.x.XStringToKeysym(self._names.get(name, name).encode())
+        code = self.x.XKeysymToKeycode(self.display, keysym) if keysym else 0
+        if not code:
+            raise ValueError("no key for %r" % name)
+        return code
+
+    def press(self, combination):
+        """Presses and releases a combination such as "ctrl+f", "F5" or "alt+Left"."""
+        codes = [self._keycode(name) for name in combination.split("+")]
+        for code in codes:
+            self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        for code in reversed(codes):
+            self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x.XSync(self.display, 0)
+        time.sleep(0.05)
+
+    def type(self, text):
+        """Types lower-case letters, digits and spaces."""
+        for character in text:
+            self.press(character)
 
 
 class ShellTestCase:

@@ -6,8 +6,13 @@
 #include "base/worker_pool.h"
 #include "bridge/channel.h"
 #include "bridge/command_args.h"
+#include "bridge/plugin.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -44,6 +49,30 @@ bool stream_over_channel(app::Application& app, bridge::InvokeRequest& request, 
     return true;
 }
 
+// A script of the test's own that every document runs, the shell's own pages
+// included, so that a test can see what the shell shows there. Named by
+// KOLE_TEST_PAGE_SCRIPT; the release executable has nothing like it.
+class PageProbe final : public bridge::Plugin {
+public:
+    explicit PageProbe(std::string script) : m_script(std::move(script)) {}
+    std::string_view name() const override { return "e2e_page_probe"; }
+    std::optional<std::string> initialization_script() const override { return m_script; }
+
+private:
+    std::string m_script;
+};
+
+std::vector<std::shared_ptr<bridge::Plugin>> test_plugins()
+{
+    std::vector<std::shared_ptr<bridge::Plugin>> plugins;
+    if (const char* path = std::getenv("KOLE_TEST_PAGE_SCRIPT")) {
+        std::ifstream file(path, std::ios::binary);
+        plugins.push_back(std::make_shared<PageProbe>(
+            std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>())));
+    }
+    return plugins;
+}
+
 }  // namespace
 
 int main()
@@ -53,5 +82,5 @@ int main()
         if (key == "e2e_channel_stream")
             return stream_over_channel(app, request, responder);
         return false;
-    });
+    }, test_plugins());
 }

@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_webview.h"
 
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_browser_features.h"
 #include "platform/gtk/gtk_runtime.h"
 
 #include <libsoup/soup.h>
@@ -311,9 +312,10 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
     gtk_container_add(GTK_CONTAINER(window.native()), GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_grab_focus(GTK_WIDGET(view));
+    auto shell_view = std::unique_ptr<GtkShellWebView>(new GtkShellWebView(view, std::move(hooks)));
+    shell_view->m_browser = std::make_unique<GtkBrowserFeatures>(view);
     webkit_web_view_load_uri(view, opts.start_url.c_str());
-
-    return std::unique_ptr<GtkShellWebView>(new GtkShellWebView(view, std::move(hooks)));
+    return shell_view;
 }
 
 GtkShellWebView::GtkShellWebView(WebKitWebView* view, std::shared_ptr<Hooks> hooks)
@@ -352,6 +354,7 @@ void GtkShellWebView::destroy()
         return;
     auto* view = m_view;
     m_view = nullptr;
+    m_browser.reset();
     g_signal_handlers_disconnect_by_data(view, m_hooks.get());
     if (auto* content = webkit_web_view_get_user_content_manager(view))
         g_signal_handlers_disconnect_by_data(content, m_hooks.get());

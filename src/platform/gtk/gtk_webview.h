@@ -10,6 +10,7 @@
 namespace kole::platform::gtk {
 
 class GtkRuntime;
+struct GtkBrowserFeatures;
 
 // A WebKitGTK web view filling a GTK window.
 class GtkShellWebView final : public WebView {
@@ -32,6 +33,7 @@ private:
 
     WebKitWebView* m_view = nullptr;
     std::shared_ptr<Hooks> m_hooks;
+    std::unique_ptr<GtkBrowserFeatures> m_browser;
 };
 
 }  // namespace kole::platform::gtk

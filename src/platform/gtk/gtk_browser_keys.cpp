@@ -1,0 +1,73 @@
+#include "platform/gtk/gtk_browser_keys.h"
+
+#include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_error_page.h"
+#include "platform/gtk/gtk_find_bar.h"
+
+namespace kole::platform::gtk {
+
+GtkBrowserKeys::GtkBrowserKeys(WebKitWebView* view, GtkErrorPage& error_page, GtkFindBar& find_bar)
+    : m_view(view)
+    , m_error_page(error_page)
+    , m_find_bar(find_bar)
+{
+    // After WebKit's own handler: the web view first gives each key to the page and
+    // stops it there; a key the page did not handle comes round once more and then
+    // reaches this handler.
+    g_signal_connect_after(m_view, "key-press-event", G_CALLBACK(on_key_press), this);
+}
+
+GtkBrowserKeys::~GtkBrowserKeys()
+{
+    g_signal_handlers_disconnect_by_data(m_view, this);
+}
+
+gboolean GtkBrowserKeys::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self)
+{
+    return static_cast<GtkBrowserKeys*>(self)->handle(*event);
+}
+
+bool GtkBrowserKeys::handle(const GdkEventKey& event)
+{
+    const auto modifiers = event.state & gtk_accelerator_get_default_mod_mask();
+    const bool ctrl = modifiers == GDK_CONTROL_MASK;
+    const bool ctrl_shift = modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+    const bool alt = modifiers == GDK_MOD1_MASK;
+    const guint key = gdk_keyval_to_lower(event.keyval);
+
+    if ((key == GDK_KEY_F5 && !modifiers) || (key == GDK_KEY_r && ctrl))
+        reload(false);
+    else if ((key == GDK_KEY_F5 && (modifiers == GDK_SHIFT_MASK || ctrl)) || (key == GDK_KEY_r && ctrl_shift))
+        reload(true);
+    else if ((key == GDK_KEY_Left || key == GDK_KEY_KP_Left) && alt)
+        webkit_web_view_go_back(m_view);
+    else if ((key == GDK_KEY_Right || key == GDK_KEY_KP_Right) && alt)
+        webkit_web_view_go_forward(m_view);
+    else if (key == GDK_KEY_f && ctrl)
+        m_find_bar.open();
+    else if (key == GDK_KEY_p && ctrl)
+        print();
+    else
+        return false;
+    return true;
+}
+
+void GtkBrowserKeys::reload(bool bypass_cache)
+{
+    // Reloading the error page means loading the page that failed.
+    if (m_error_page.shown())
+        m_error_page.retry_now();
+    else if (bypass_cache)
+        webkit_web_view_reload_bypass_cache(m_view);
+    else
+        webkit_web_view_reload(m_view);
+}
+
+void GtkBrowserKeys::print()
+{
+    auto operation = adopt(webkit_print_operation_new(m_view));
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(m_view));
+    webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+}
+
+}  // namespace kole::platform::gtk

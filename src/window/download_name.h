@@ -1,0 +1,38 @@
+#pragma once
+
+// Where a download lands and what the desktop is told about it. Downloads never
+// overwrite a file: a taken name gets " (1)", " (2)", … before its extension.
+
+#include "base/result.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace kole::window {
+
+// The file name a download may use: the last part of what the server or page
+// suggested, without control characters; "download" when nothing usable remains.
+std::string download_file_name(std::string_view suggested);
+
+// "export.csv" with n = 2 gives "export (2).csv"; n = 0 gives the name unchanged.
+std::string numbered_file_name(std::string_view name, unsigned n);
+
+enum class Claim { claimed, taken, failed };
+
+// Tries "name", "name (1)", … in `folder` until `claim` takes one (creating it, so
+// that nothing else can), and returns that path. Gives up after a bounded number of
+// names, or at once when `claim` fails for a reason other than a taken name.
+Result<std::filesystem::path> claim_download_path(const std::filesystem::path& folder, std::string_view name,
+                                                  const std::function<Claim(const std::filesystem::path&)>& claim);
+
+// The announcements of a finished and of a failed download.
+struct DownloadNotice {
+    std::string summary;
+    std::string body;
+};
+DownloadNotice download_finished_notice(std::string_view product, const std::filesystem::path& saved);
+DownloadNotice download_failed_notice(std::string_view product, std::string_view file_name, std::string_view reason);
+
+}  // namespace kole::window
