@@ -52,10 +52,16 @@ endfunction()
 # Overwrites the package-format code in a finished executable, as the installer
 # build step does; `code` is one of DEB, RPM, APP, MSI, NSS.
 function(kole_stamp_bundle_type target code)
-    if(NOT TARGET kole_stamp)
-        add_executable(kole_stamp tools/stamp_bundle_type.cpp)
+    if(CMAKE_CROSSCOMPILING)
+        kole_host_stamp_tool(stamp)
+        add_dependencies(${target} kole_stamp_host)
+    else()
+        if(NOT TARGET kole_stamp)
+            add_executable(kole_stamp tools/stamp_bundle_type.cpp)
+        endif()
+        set(stamp kole_stamp)
     endif()
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND kole_stamp "$<TARGET_FILE:${target}>" "${NAMING_bundle_stamp_prefix}" "${code}"
+        COMMAND ${stamp} "$<TARGET_FILE:${target}>" "${NAMING_bundle_stamp_prefix}" "${code}"
         COMMENT "Stamping ${target} with package format ${code}")
 endfunction()

@@ -9,6 +9,8 @@ packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtk-3-dev libwe
 case "${1:-}" in
 --tests)
     packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev dbus-daemon libxtst6)
+    # The Windows build: the mingw-w64 cross compiler, and wine to run its tests.
+    packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine msitools)
     # Tools that may come from elsewhere than Debian's packages count when present.
     command -v python3 >/dev/null || packages+=(python3)
     command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)

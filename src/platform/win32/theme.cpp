@@ -1,0 +1,97 @@
+#include "platform/win32/theme.h"
+
+#include "platform/win32/native_library.h"
+#include "window/dark_frame.h"
+
+#include <dwmapi.h>
+
+#include <cwchar>
+
+namespace kole::platform::win32 {
+
+namespace {
+
+using RtlGetVersionFunction = LONG WINAPI(OSVERSIONINFOW*);
+using ShouldAppsUseDarkModeFunction = BOOL WINAPI();
+
+constexpr wchar_t personalize_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t dark_mode_property[] = L"UseImmersiveDarkModeColors";
+
+std::optional<std::uint32_t> apps_use_light_theme()
+{
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    // RRF_RT_REG_DWORD refuses a value of any other type, which then counts as missing.
+    if (RegGetValueW(HKEY_CURRENT_USER, personalize_key, L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value,
+                     &size)
+        != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+bool high_contrast_on()
+{
+    HIGHCONTRASTW high_contrast {};
+    high_contrast.cbSize = sizeof high_contrast;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof high_contrast, &high_contrast, 0)
+        && (high_contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+// The shell's unnamed "should apps use dark mode" (uxtheme ordinal 132), present from
+// build 17763 on.
+std::optional<bool> system_prefers_dark()
+{
+    if (windows_build_number() < 17763)
+        return std::nullopt;
+    static const auto uxtheme = NativeLibrary::load_system(L"uxtheme.dll");
+    static auto* const should_use_dark
+        = uxtheme.symbol<ShouldAppsUseDarkModeFunction>(MAKEINTRESOURCEA(132));
+    if (!should_use_dark)
+        return std::nullopt;
+    return should_use_dark() != FALSE;
+}
+
+}  // namespace
+
+std::uint32_t windows_build_number()
+{
+    static const std::uint32_t build = [] {
+        static const auto ntdll = NativeLibrary::load_system(L"ntdll.dll");
+        auto* get_version = ntdll.symbol<RtlGetVersionFunction>("RtlGetVersion");
+        OSVERSIONINFOW info {};
+        info.dwOSVersionInfoSize = sizeof info;
+        if (!get_version || get_version(&info) != 0)
+            return std::uint32_t {0};
+        return static_cast<std::uint32_t>(info.dwBuildNumber);
+    }();
+    return build;
+}
+
+Theme system_frame_theme()
+{
+    return window::frame_theme(apps_use_light_theme(), high_contrast_on(), system_prefers_dark());
+}
+
+void apply_frame_theme(HWND window, Theme theme)
+{
+    BOOL dark = theme == Theme::dark;
+    switch (window::dark_frame_method(windows_build_number())) {
+    case window::DarkFrameMethod::dwm_attribute_19:
+        DwmSetWindowAttribute(window, window::dwm_attribute_dark_mode_before_20h1, &dark, sizeof dark);
+        break;
+    case window::DarkFrameMethod::dwm_attribute_20:
+        DwmSetWindowAttribute(window, window::dwm_attribute_immersive_dark_mode, &dark, sizeof dark);
+        break;
+    case window::DarkFrameMethod::window_property:
+        SetPropW(window, dark_mode_property, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(dark)));
+        break;
+    }
+}
+
+bool is_theme_setting_change(LPARAM lparam)
+{
+    const auto* text = reinterpret_cast<const wchar_t*>(lparam);
+    return text && std::wcscmp(text, L"ImmersiveColorSet") == 0;
+}
+
+}  // namespace kole::platform::win32

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/platform.h"
+#include "platform/win32/unique_handle.h"
+#include "window/webview_runtime_discovery.h"
+
+#include <deque>
+#include <mutex>
+
+namespace kole::platform::win32 {
+
+// The Win32 message loop of the main thread. Work from other threads arrives through
+// one message-only window: post() appends to a locked queue and wakes the loop with
+// a registered message; the window runs the queue in order.
+class Win32Runtime final : public Runtime {
+public:
+    static Result<std::unique_ptr<Win32Runtime>> create();
+    ~Win32Runtime() override;
+
+    int run(std::function<void()> on_ready) override;
+    void quit(int exit_code) override;
+    void post(std::function<void()> task) override;
+
+    Result<std::unique_ptr<Window>> create_window(const config::WindowConfig& config,
+                                                  WindowCallbacks callbacks) override;
+    Result<std::unique_ptr<WebView>> create_webview(Window& window, WebViewOptions options) override;
+
+    Theme system_theme() const override;
+
+    // The installed web view runtime, found once when the runtime was set up.
+    const std::optional<window::InstalledRuntime>& webview_runtime() const { return m_webview_runtime; }
+
+private:
+    Win32Runtime() = default;
+    static LRESULT CALLBACK dispatch_window_procedure(HWND, UINT, WPARAM, LPARAM);
+    void run_posted_tasks();
+
+    UniqueWindow m_dispatch_window;
+    std::mutex m_queue_lock;
+    std::deque<std::function<void()>> m_queue;
+    int m_exit_code = 0;
+    bool m_ole_initialized = false;
+    std::optional<window::InstalledRuntime> m_webview_runtime;
+};
+
+}  // namespace kole::platform::win32

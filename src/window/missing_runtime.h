@@ -1,0 +1,26 @@
+#pragma once
+
+// What the user and the caller are told when Windows has no web view runtime for this
+// user, and the wording of web view creation failures.
+
+#include "base/result.h"
+
+#include <string>
+#include <string_view>
+
+namespace kole::window {
+
+inline constexpr std::string_view missing_runtime_dialog_title = "Error";
+inline constexpr std::string_view missing_runtime_failure = "Could not find the webview runtime, make sure it is installed";
+
+enum class LinkMarkup { task_dialog, plain };
+
+// The dialog's text, with the download page as a task dialog hyperlink whose text is
+// the page's address (or as the bare address, for a plain message box).
+std::string missing_runtime_dialog_content(std::string_view download_url, LinkMarkup markup = LinkMarkup::task_dialog);
+
+// The failures of web view creation, as setup reports them after "Failed to setup app: ".
+Error runtime_missing_error();
+Error webview2_error(std::string_view system_text);
+
+}  // namespace kole::window
