@@ -47,3 +47,25 @@ function(kole_host_stamp_tool out_variable)
     endif()
     set(${out_variable} "${tool}" PARENT_SCOPE)
 endfunction()
+
+# Tests of the Windows build run through wine in a prefix of their own inside the build
+# folder, made once by a fixture test. Every wine test holds the "wine" lock: the
+# display tests restart the prefix's wine server so that it opens their display.
+function(kole_wine_test_setup)
+    find_program(KOLE_WINEBOOT wineboot REQUIRED)
+    find_program(KOLE_WINESERVER NAMES wineserver PATHS /usr/lib/wine REQUIRED)
+    set(prefix "${CMAKE_BINARY_DIR}/wineprefix")
+    # No Mono or Gecko installer prompts: the shell needs neither.
+    set(KOLE_WINE_ENVIRONMENT "WINEPREFIX=${prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+        PARENT_SCOPE)
+    add_test(NAME win32.wineprefix
+        COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+                sh -c "${KOLE_WINEBOOT} -i && ${KOLE_WINESERVER} -w")
+    set_tests_properties(win32.wineprefix PROPERTIES FIXTURES_SETUP wine_prefix RESOURCE_LOCK wine TIMEOUT 600
+        LABELS win32)
+endfunction()
+
+function(kole_wine_test name)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix RESOURCE_LOCK wine
+        ENVIRONMENT "${KOLE_WINE_ENVIRONMENT}")
+endfunction()

@@ -18,8 +18,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # No mingw runtime DLLs beside the executables: libgcc, libstdc++ and winpthread
 # are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Release executables carry no symbol table.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
-find_program(KOLE_WINE NAMES wine64 wine)
+# The 64-bit loader itself: the "wine" launcher script adds its own lines to
+# standard error when the 32-bit half is missing.
+find_program(KOLE_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(KOLE_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${KOLE_WINE})
 endif()
