@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, what building the shell needs; with --tests, also
-# what its tests need, with --fuzz what the fuzz targets need. Skips apt entirely
+# what its tests need, with --fuzz what the fuzz targets need, with --packages what
+# building and checking the installer packages needs. Skips apt entirely
 # when everything is already there.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtk-3-dev libwebkit2gtk-4.1-dev
           libsoup-3.0-dev xvfb xauth)
+# Building and checking the .deb and the MSI (the MSI's install test runs under wine).
+packaging=(dpkg-dev lintian wixl msitools wine wine64 x11-utils)
 case "${1:-}" in
+--packages)
+    packages+=("${packaging[@]}")
+    ;;
 --tests)
+    packages+=("${packaging[@]}")
     packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev dbus-daemon libxtst6)
     # The Windows build: the mingw-w64 cross compiler, and wine to run its tests.
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine msitools)

@@ -17,3 +17,7 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOLE_PLATFORM=none -DKOLE_SANITIZE=ON -DKOLE_BUILD_BENCH=OFF
 cmake --build build-asan -j"$jobs" --target kole_unit_tests kole_toast_document_probe
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" -L unit)
+
+# The Linux installer package: built from the release build above, then installed,
+# run and removed again.
+./tools/check-deb.sh "$(./tools/build-deb.sh build)"

@@ -66,8 +66,8 @@ Result<AppContext> build_app_context()
     auto version = parse_semver(*config.version);
     if (!version)
         return version.error().with_context("failed to parse the package version: ");
-    context.package = PackageIdentity {*config.product_name, std::move(version).value(), "Lumeqra Co.",
-                                       "KOLE-CRM Desktop App", "kole_crm"};
+    context.package = PackageIdentity {*config.product_name, std::move(version).value(), std::string(product_authors),
+                                       std::string(product_description), std::string(build_name)};
 
     auto asset_origin = Url::parse("http://" + std::string(naming::asset_host) + "/");
     if (!asset_origin)

@@ -1,7 +1,9 @@
 #pragma once
 
 // The application's identity texts, used by the compiled-in configuration and by the
-// notification service, which is built before the configuration exists.
+// notification service, which is built before the configuration exists. The installer
+// packages are filled in from here too, so each text is on one line in the form
+// `inline constexpr std::string_view name = "value";`.
 
 #include <string_view>
 
@@ -10,5 +12,9 @@ namespace kole::config {
 inline constexpr std::string_view product_name = "KOLE-CRM";
 inline constexpr std::string_view app_version = "1.0.0";
 inline constexpr std::string_view identifier = "co.lumeqra.crm";
+inline constexpr std::string_view product_authors = "Lumeqra Co.";
+inline constexpr std::string_view product_description = "KOLE-CRM Desktop App";
+// The executable's name, without the platform's suffix.
+inline constexpr std::string_view build_name = "kole_crm";
 
 }  // namespace kole::config
