@@ -98,6 +98,14 @@ class BrowserRuntime(ShellTestCase, unittest.TestCase):
         self.keyboard.press("F5")
         self.assertEqual(self.report(), {"loads": 4, "page": ""})
 
+        # Alt+Left and Alt+Right walk the history.
+        self.keyboard.press("n")
+        self.assertEqual(self.report()["page"], "?page=2")
+        self.keyboard.press("alt+Left")
+        self.assertEqual(self.report()["page"], "")
+        self.keyboard.press("alt+Right")
+        self.assertEqual(self.report()["page"], "?page=2")
+
 
 class Downloads(ShellTestCase, unittest.TestCase):
     EXPORT = b"id;name\n1;Ann\xc3\xa9\n2;Bo\r\n\x00\xff"

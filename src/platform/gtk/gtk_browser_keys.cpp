@@ -15,6 +15,9 @@ GtkBrowserKeys::GtkBrowserKeys(WebKitWebView* view, GtkErrorPage& error_page, Gt
     // stops it there; a key the page did not handle comes round once more and then
     // reaches this handler.
     g_signal_connect_after(m_view, "key-press-event", G_CALLBACK(on_key_press), this);
+    // WebKit reports Alt+Left and Alt+Right as handled even when the page does nothing
+    // with them, so those two are taken before the page sees them.
+    g_signal_connect(m_view, "key-press-event", G_CALLBACK(on_history_key), this);
 }
 
 GtkBrowserKeys::~GtkBrowserKeys()
@@ -27,22 +30,31 @@ gboolean GtkBrowserKeys::on_key_press(GtkWidget*, GdkEventKey* event, gpointer s
     return static_cast<GtkBrowserKeys*>(self)->handle(*event);
 }
 
+gboolean GtkBrowserKeys::on_history_key(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto* self = static_cast<GtkBrowserKeys*>(data);
+    if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_MOD1_MASK)
+        return FALSE;
+    if (event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_KP_Left)
+        webkit_web_view_go_back(self->m_view);
+    else if (event->keyval == GDK_KEY_Right || event->keyval == GDK_KEY_KP_Right)
+        webkit_web_view_go_forward(self->m_view);
+    else
+        return FALSE;
+    return TRUE;
+}
+
 bool GtkBrowserKeys::handle(const GdkEventKey& event)
 {
     const auto modifiers = event.state & gtk_accelerator_get_default_mod_mask();
     const bool ctrl = modifiers == GDK_CONTROL_MASK;
     const bool ctrl_shift = modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-    const bool alt = modifiers == GDK_MOD1_MASK;
     const guint key = gdk_keyval_to_lower(event.keyval);
 
     if ((key == GDK_KEY_F5 && !modifiers) || (key == GDK_KEY_r && ctrl))
         reload(false);
     else if ((key == GDK_KEY_F5 && (modifiers == GDK_SHIFT_MASK || ctrl)) || (key == GDK_KEY_r && ctrl_shift))
         reload(true);
-    else if ((key == GDK_KEY_Left || key == GDK_KEY_KP_Left) && alt)
-        webkit_web_view_go_back(m_view);
-    else if ((key == GDK_KEY_Right || key == GDK_KEY_KP_Right) && alt)
-        webkit_web_view_go_forward(m_view);
     else if (key == GDK_KEY_f && ctrl)
         m_find_bar.open();
     else if (key == GDK_KEY_p && ctrl)
