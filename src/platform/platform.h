@@ -158,7 +158,11 @@ struct WebViewOptions {
     std::string label;
     std::string start_url;
     ProfileFolders profile;
+    // Extra switches for the browser engine (WebView2 reads them; WebKit has none).
+    std::string browser_arguments;
     WebViewSettings settings;
+    // In order. The first is the message-post shim, which WebView2 wires up before
+    // the others.
     std::vector<StartupScript> scripts;
     std::vector<std::pair<std::string, SchemeHandler>> schemes;
     // A text posted by page script through window.ipc, with the sending page's URL.
@@ -168,6 +172,9 @@ struct WebViewOptions {
     std::function<void(PageLoad, const std::string& url)> on_page_load;
     // The page asked to close its window (window.close()).
     std::function<void()> on_page_close_request;
+    // The engine's page process died (crashed, or killed for memory). True: load the
+    // start address again; the backend does.
+    std::function<bool()> on_page_process_gone;
 };
 
 class WebView {

@@ -48,6 +48,7 @@ Result<CreatedWindow> create_window(platform::Runtime& runtime, const config::Ap
     options.start_url = start->href();
     options.profile = services.profile;
     options.settings = webview_settings(config);
+    options.browser_arguments = browser_arguments(config);
     options.scripts = assemble_startup_scripts(services.scripts);
 
     std::string asset_origin = custom_scheme_base(naming::asset_scheme, security, platform::WebEngine::webkit);
