@@ -7,7 +7,8 @@
 // that later slots stay where the runtime has them. tools/check_webview2_abi.py
 // compares this file with the table (ctest: webview2_abi_slots).
 
-#include <windows.h>
+#include "platform/win32/windows_headers.h"
+
 #include <objidl.h>
 
 #include <cstdint>

@@ -1,0 +1,587 @@
+#include "platform/win32/webview2_host.h"
+
+#include "config/naming.h"
+#include "platform/win32/com_object.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/environment_options.h"
+#include "platform/win32/error_text.h"
+#include "platform/win32/text.h"
+#include "window/missing_runtime.h"
+#include "window/webview2_forms.h"
+
+#include <commctrl.h>
+#include <shlwapi.h>
+
+#include <atomic>
+#include <climits>
+
+namespace kole::platform::win32 {
+
+using namespace wv2;
+
+// Everything the runtime's handlers reach. The handlers hold it weakly: the runtime
+// may call them after the web view wrapper has gone.
+struct WebView2Host::State {
+    WebView2HostSetup setup;
+    WebViewOptions options;
+    std::vector<std::string> scheme_names;
+    HWND host = nullptr;
+    ComPtr<ICoreWebView2Environment> environment;
+    ComPtr<ICoreWebView2Controller> controller;
+    ComPtr<ICoreWebView2> webview;
+    ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> ignore_script_result;
+    std::weak_ptr<State> self;
+};
+
+namespace {
+
+using StatePtr = std::shared_ptr<WebView2Host::State>;
+using WeakState = std::weak_ptr<WebView2Host::State>;
+
+constexpr UINT_PTR parent_subclass_id = 0x4b574832;  // one subclass of ours on the main window
+
+// Takes a string the runtime allocated, converting it and freeing the original.
+std::string take_string(LPWSTR text)
+{
+    if (!text)
+        return {};
+    std::string converted = to_utf8(text);
+    CoTaskMemFree(text);
+    return converted;
+}
+
+Error creation_error(HRESULT code)
+{
+    return window::webview2_error(hresult_text(code));
+}
+
+// Runs the main thread's message loop until `done`. False when the loop was asked to
+// end meanwhile; the quit message is put back for the outer loop.
+bool pump_messages_until(const bool& done)
+{
+    MSG message;
+    while (!done) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return false;
+        }
+        if (got == -1)
+            return false;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
+
+template<typename Interface>
+struct Completion {
+    bool done = false;
+    HRESULT code = E_FAIL;
+    ComPtr<Interface> result;
+};
+
+void fit_to_host(WebView2Host::State& state)
+{
+    RECT bounds {};
+    GetClientRect(state.host, &bounds);
+    if (state.controller)
+        state.controller->put_Bounds(bounds);
+}
+
+LRESULT CALLBACK host_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    auto* state = reinterpret_cast<WebView2Host::State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (state) {
+        switch (message) {
+        case WM_SIZE:
+            if (wparam != SIZE_MINIMIZED)
+                fit_to_host(*state);
+            return 0;
+        case WM_SETFOCUS:
+            if (state->controller)
+                state->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+            return 0;
+        default:
+            break;
+        }
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// The main window's messages that the web view follows: size, move and focus.
+LRESULT CALLBACK parent_subclass_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                           DWORD_PTR data)
+{
+    auto* state = reinterpret_cast<WebView2Host::State*>(data);
+    switch (message) {
+    case WM_SIZE:
+        if (wparam != SIZE_MINIMIZED && state->host)
+            SetWindowPos(state->host, HWND_TOP, 0, 0, LOWORD(lparam), HIWORD(lparam), SWP_NOACTIVATE);
+        break;
+    case WM_MOVE:
+    case WM_MOVING:
+        if (state->controller)
+            state->controller->NotifyParentWindowPositionChanged();
+        break;
+    case WM_SETFOCUS:
+    case WM_ENTERSIZEMOVE:
+        if (state->controller)
+            state->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(window, message, wparam, lparam);
+}
+
+Result<HWND> create_host_window(HWND parent)
+{
+    const std::wstring class_name = to_utf16(naming::webview_host_class);
+    WNDCLASSEXW window_class {};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = host_window_procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.lpszClassName = class_name.c_str();
+    if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return Error("runtime error: " + last_error_text());
+    RECT client {};
+    GetClientRect(parent, &client);
+    HWND host = CreateWindowExW(0, class_name.c_str(), L"", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
+                                client.right - client.left, client.bottom - client.top, parent, nullptr,
+                                window_class.hInstance, nullptr);
+    if (!host)
+        return Error("runtime error: " + last_error_text());
+    SetWindowPos(host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return host;
+}
+
+std::vector<std::uint8_t> read_stream(IStream* stream)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!stream)
+        return bytes;
+    std::uint8_t buffer[65536];
+    while (true) {
+        ULONG got = 0;
+        const HRESULT result = stream->Read(buffer, sizeof buffer, &got);
+        if (FAILED(result) || got == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (result == S_FALSE)
+            break;
+    }
+    return bytes;
+}
+
+Headers read_headers(ICoreWebView2WebResourceRequest* request)
+{
+    Headers headers;
+    ComPtr<ICoreWebView2HttpRequestHeaders> collection;
+    ComPtr<ICoreWebView2HttpHeadersCollectionIterator> iterator;
+    if (FAILED(request->get_Headers(collection.put())) || !collection
+        || FAILED(collection->GetIterator(iterator.put())) || !iterator)
+        return headers;
+    BOOL has_current = FALSE;
+    while (SUCCEEDED(iterator->get_HasCurrentHeader(&has_current)) && has_current) {
+        LPWSTR name = nullptr;
+        LPWSTR value = nullptr;
+        if (SUCCEEDED(iterator->GetCurrentHeader(&name, &value)))
+            headers.emplace_back(take_string(name), take_string(value));
+        BOOL has_next = FALSE;
+        if (FAILED(iterator->MoveNext(&has_next)) || !has_next)
+            break;
+    }
+    return headers;
+}
+
+// One web resource request held open by its deferral until the scheme handler
+// answers, from whichever thread. The runtime's objects are touched and released on
+// the main thread only.
+class PendingResourceRequest {
+public:
+    PendingResourceRequest(WeakState state, std::function<void(std::function<void()>)> post,
+                           ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                           ComPtr<ICoreWebView2Deferral> deferral)
+        : m_state(std::move(state))
+        , m_post(std::move(post))
+        , m_args(std::move(args))
+        , m_deferral(std::move(deferral))
+    {
+    }
+    ~PendingResourceRequest()
+    {
+        m_post([args = std::move(m_args), deferral = std::move(m_deferral)] {});
+    }
+
+    bool claim() { return !m_answered.exchange(true); }
+
+    // Main thread.
+    void finish(const SchemeResponse& response)
+    {
+        if (auto state = m_state.lock(); state && state->environment && response.body.size() <= UINT_MAX) {
+            ComPtr<IStream> body;
+            body = ComPtr<IStream>::adopt(
+                SHCreateMemStream(response.body.data(), static_cast<UINT>(response.body.size())));
+            const std::wstring reason = to_utf16(window::http_reason_phrase(response.status));
+            const std::wstring headers = to_utf16(window::webview2_response_headers(response.headers));
+            ComPtr<ICoreWebView2WebResourceResponse> answer;
+            if (SUCCEEDED(state->environment->CreateWebResourceResponse(body.get(), response.status, reason.c_str(),
+                                                                         headers.c_str(), answer.put())))
+                m_args->put_Response(answer.get());
+        }
+        m_deferral->Complete();
+    }
+
+private:
+    WeakState m_state;
+    std::function<void(std::function<void()>)> m_post;
+    ComPtr<ICoreWebView2WebResourceRequestedEventArgs> m_args;
+    ComPtr<ICoreWebView2Deferral> m_deferral;
+    std::atomic<bool> m_answered {false};
+};
+
+HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceRequestedEventArgs* args)
+{
+    ComPtr<ICoreWebView2WebResourceRequest> request;
+    if (FAILED(args->get_Request(request.put())) || !request)
+        return S_OK;
+    LPWSTR uri = nullptr;
+    request->get_Uri(&uri);
+    SchemeRequest shell_request;
+    shell_request.url = take_string(uri);
+    const auto scheme = window::webview2_scheme_of(shell_request.url, state->scheme_names);
+    if (!scheme)
+        return S_OK;  // not ours: the runtime loads it as usual
+    LPWSTR method = nullptr;
+    request->get_Method(&method);
+    shell_request.method = method ? take_string(method) : "GET";
+    shell_request.headers = read_headers(request.get());
+    ComPtr<IStream> content;
+    if (SUCCEEDED(request->get_Content(content.put())))
+        shell_request.body = read_stream(content.get());
+
+    ComPtr<ICoreWebView2Deferral> deferral;
+    if (FAILED(args->GetDeferral(deferral.put())) || !deferral)
+        return S_OK;
+    auto post = state->setup.post;
+    auto pending = std::make_shared<PendingResourceRequest>(
+        state->self, post, ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::retain(args), std::move(deferral));
+    const auto& handler = state->options.schemes[*scheme].second;
+    handler(std::move(shell_request), [pending, post](SchemeResponse response) {
+        if (!pending->claim())
+            return;
+        post([pending, response = std::move(response)] { pending->finish(response); });
+    });
+    return S_OK;
+}
+
+HRESULT on_web_message(const StatePtr& state, ICoreWebView2WebMessageReceivedEventArgs* args)
+{
+    if (!state->options.on_message)
+        return S_OK;
+    LPWSTR source = nullptr;
+    args->get_Source(&source);
+    LPWSTR message = nullptr;
+    // The shim posts text; anything else reaches the bridge as its JSON form, which
+    // the bridge then refuses as a malformed message.
+    if (FAILED(args->TryGetWebMessageAsString(&message)))
+        args->get_WebMessageAsJson(&message);
+    std::string page_url = take_string(source);
+    state->options.on_message(take_string(message), std::move(page_url));
+    return S_OK;
+}
+
+std::string current_source(ICoreWebView2* webview)
+{
+    LPWSTR source = nullptr;
+    if (!webview || FAILED(webview->get_Source(&source)))
+        return {};
+    return take_string(source);
+}
+
+template<typename Interface, typename Function>
+ComPtr<Interface> handler_of(const StatePtr& state, Function function)
+{
+    return ComPtr<Interface>::adopt(make_handler<Interface>(
+        [weak = WeakState(state), function](ICoreWebView2* sender, auto* args) -> HRESULT {
+            auto alive = weak.lock();
+            return alive ? function(alive, sender, args) : S_OK;
+        }));
+}
+
+void apply_settings(ICoreWebView2* webview, const WebViewSettings& wanted)
+{
+    ComPtr<ICoreWebView2Settings> settings;
+    if (FAILED(webview->get_Settings(settings.put())) || !settings)
+        return;
+    settings->put_IsScriptEnabled(wanted.javascript_enabled);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_AreDefaultContextMenusEnabled(TRUE);
+    settings->put_AreDevToolsEnabled(wanted.devtools);
+    settings->put_IsZoomControlEnabled(wanted.zoom_hotkeys);
+    // Newer settings exist only on newer runtimes; an older one keeps its defaults.
+    if (wanted.user_agent) {
+        if (auto two = settings.query<ICoreWebView2Settings2>(ICoreWebView2Settings2::iid))
+            two->put_UserAgent(to_utf16(*wanted.user_agent).c_str());
+    }
+    if (auto four = settings.query<ICoreWebView2Settings4>(ICoreWebView2Settings4::iid))
+        four->put_IsGeneralAutofillEnabled(wanted.general_autofill);
+    if (auto five = settings.query<ICoreWebView2Settings5>(ICoreWebView2Settings5::iid))
+        five->put_IsPinchZoomEnabled(wanted.zoom_hotkeys);
+    if (auto six = settings.query<ICoreWebView2Settings6>(ICoreWebView2Settings6::iid))
+        six->put_IsSwipeNavigationEnabled(FALSE);
+    if (auto nine = settings.query<ICoreWebView2Settings9>(ICoreWebView2Settings9::iid))
+        nine->put_IsNonClientRegionSupportEnabled(TRUE);
+}
+
+void add_script(ICoreWebView2* webview, const std::string& source)
+{
+    webview->AddScriptToExecuteOnDocumentCreated(to_utf16(source).c_str(), nullptr);
+}
+
+void add_scheme_filters(ICoreWebView2* webview, const std::vector<std::string>& schemes)
+{
+    ComPtr<ICoreWebView2> core = ComPtr<ICoreWebView2>::retain(webview);
+    auto newer = core.query<ICoreWebView2_22>(ICoreWebView2_22::iid);
+    for (const auto& scheme : schemes) {
+        const std::wstring filter = to_utf16(window::webview2_scheme_filter(scheme));
+        // With request source kinds, requests from workers are caught as well.
+        if (!newer
+            || FAILED(newer->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)))
+            webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    }
+}
+
+void register_handlers(const StatePtr& state)
+{
+    ICoreWebView2* webview = state->webview.get();
+    EventRegistrationToken token {};
+
+    webview->add_WindowCloseRequested(
+        handler_of<ICoreWebView2WindowCloseRequestedEventHandler>(state,
+            [](const StatePtr& alive, ICoreWebView2*, IUnknown*) {
+                // Leave the runtime's event first: the hook destroys this very web view.
+                alive->setup.post([weak = alive->self] {
+                    if (auto still = weak.lock(); still && still->options.on_page_close_request)
+                        still->options.on_page_close_request();
+                });
+                return S_OK;
+            }).get(),
+        &token);
+    webview->add_ContentLoading(
+        handler_of<ICoreWebView2ContentLoadingEventHandler>(state,
+            [](const StatePtr& alive, ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs*) {
+                if (alive->options.on_page_load)
+                    alive->options.on_page_load(PageLoad::started, current_source(sender));
+                return S_OK;
+            }).get(),
+        &token);
+    webview->add_NavigationCompleted(
+        handler_of<ICoreWebView2NavigationCompletedEventHandler>(state,
+            [](const StatePtr& alive, ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs*) {
+                if (alive->options.on_page_load)
+                    alive->options.on_page_load(PageLoad::finished, current_source(sender));
+                return S_OK;
+            }).get(),
+        &token);
+    webview->add_NavigationStarting(
+        handler_of<ICoreWebView2NavigationStartingEventHandler>(state,
+            [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                if (!alive->options.on_navigation)
+                    return S_OK;
+                LPWSTR uri = nullptr;
+                args->get_Uri(&uri);
+                if (!alive->options.on_navigation(take_string(uri)))
+                    args->put_Cancel(TRUE);
+                return S_OK;
+            }).get(),
+        &token);
+    webview->add_NewWindowRequested(
+        handler_of<ICoreWebView2NewWindowRequestedEventHandler>(state,
+            [](const StatePtr&, ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                // Handled without a new web view: nothing opens, window.open gives null.
+                args->put_Handled(TRUE);
+                return S_OK;
+            }).get(),
+        &token);
+    webview->add_ProcessFailed(
+        handler_of<ICoreWebView2ProcessFailedEventHandler>(state,
+            [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                COREWEBVIEW2_PROCESS_FAILED_KIND kind {};
+                if (FAILED(args->get_ProcessFailedKind(&kind)) || kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)
+                    return S_OK;
+                // The hook decides how often (a page that kills its process on every load
+                // must not keep the shell reloading).
+                alive->setup.post([weak = alive->self] {
+                    auto still = weak.lock();
+                    if (still && still->webview && still->options.on_page_process_gone
+                        && still->options.on_page_process_gone())
+                        still->webview->Navigate(
+                            to_utf16(window::webview2_navigation_url(still->options.start_url, still->scheme_names))
+                                .c_str());
+                });
+                return S_OK;
+            }).get(),
+        &token);
+
+    // The message-post shim is the first start-up script; its messages, then the
+    // shell's schemes, are wired before the rest of the scripts.
+    if (!state->options.scripts.empty())
+        add_script(webview, state->options.scripts.front().source);
+    webview->add_WebMessageReceived(
+        handler_of<ICoreWebView2WebMessageReceivedEventHandler>(state,
+            [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                return on_web_message(alive, args);
+            }).get(),
+        &token);
+    add_scheme_filters(webview, state->scheme_names);
+    webview->add_WebResourceRequested(
+        handler_of<ICoreWebView2WebResourceRequestedEventHandler>(state,
+            [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+                return on_resource_requested(alive, args);
+            }).get(),
+        &token);
+    for (std::size_t i = 1; i < state->options.scripts.size(); ++i)
+        add_script(webview, state->options.scripts[i].source);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<WebView2Host>> WebView2Host::create(WebView2HostSetup setup, WebViewOptions options)
+{
+    if (!setup.parent || !setup.factory || !setup.post)
+        return Error("runtime error: the web view has no window to live in");
+    auto state = std::make_shared<State>();
+    state->self = state;
+    state->setup = std::move(setup);
+    state->options = std::move(options);
+    for (const auto& [name, handler] : state->options.schemes)
+        state->scheme_names.push_back(name);
+    state->ignore_script_result = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::adopt(
+        make_handler<ICoreWebView2ExecuteScriptCompletedHandler>([](HRESULT, LPCWSTR) { return S_OK; }));
+
+    auto host = create_host_window(state->setup.parent);
+    if (!host)
+        return host.error();
+    state->host = *host;
+    auto wrapper = std::unique_ptr<WebView2Host>(new WebView2Host(state));
+    SetWindowLongPtrW(state->host, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));
+    SetWindowSubclass(state->setup.parent, parent_subclass_procedure, parent_subclass_id,
+                      reinterpret_cast<DWORD_PTR>(state.get()));
+
+    // The environment.
+    EnvironmentSettings environment_settings;
+    environment_settings.additional_browser_arguments = to_utf16(state->options.browser_arguments);
+    environment_settings.language = state->setup.language;
+    auto environment_options =
+        ComPtr<EnvironmentOptions>::adopt(make_com_object<EnvironmentOptions>(std::move(environment_settings)));
+    auto environment = std::make_shared<Completion<ICoreWebView2Environment>>();
+    auto environment_done = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::adopt(
+        make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+            [environment](HRESULT code, ICoreWebView2Environment* created) {
+                environment->code = code;
+                environment->result = ComPtr<ICoreWebView2Environment>::retain(created);
+                environment->done = true;
+                return S_OK;
+            }));
+    const std::wstring user_data_folder = state->options.profile.data.wstring();
+    if (HRESULT started = state->setup.factory->create(user_data_folder.c_str(), environment_options.get(),
+                                                        environment_done.get());
+        FAILED(started))
+        return creation_error(started);
+    if (!pump_messages_until(environment->done))
+        return Error("runtime error: the event loop ended while the web view was created");
+    if (FAILED(environment->code) || !environment->result)
+        return creation_error(FAILED(environment->code) ? environment->code : E_POINTER);
+    state->environment = std::move(environment->result);
+
+    // The controller in the host window.
+    auto controller = std::make_shared<Completion<ICoreWebView2Controller>>();
+    auto controller_done = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::adopt(
+        make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+            [controller](HRESULT code, ICoreWebView2Controller* created) {
+                controller->code = code;
+                controller->result = ComPtr<ICoreWebView2Controller>::retain(created);
+                controller->done = true;
+                return S_OK;
+            }));
+    if (HRESULT started = state->environment->CreateCoreWebView2Controller(state->host, controller_done.get());
+        FAILED(started))
+        return creation_error(started);
+    if (!pump_messages_until(controller->done))
+        return Error("runtime error: the event loop ended while the web view was created");
+    if (FAILED(controller->code) || !controller->result)
+        return creation_error(FAILED(controller->code) ? controller->code : E_POINTER);
+    state->controller = std::move(controller->result);
+    if (HRESULT got = state->controller->get_CoreWebView2(state->webview.put()); FAILED(got) || !state->webview)
+        return creation_error(FAILED(got) ? got : E_POINTER);
+    fit_to_host(*state);
+
+    apply_settings(state->webview.get(), state->options.settings);
+    if (auto four = state->controller.query<ICoreWebView2Controller4>(ICoreWebView2Controller4::iid))
+        four->put_AllowExternalDrop(state->options.settings.external_drop);
+    register_handlers(state);
+
+    wrapper->navigate(state->options.start_url);
+    state->controller->put_IsVisible(TRUE);
+    state->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    return wrapper;
+}
+
+WebView2Host::WebView2Host(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+WebView2Host::~WebView2Host()
+{
+    destroy();
+}
+
+void WebView2Host::evaluate_script(const std::string& script)
+{
+    if (m_state->webview)
+        m_state->webview->ExecuteScript(to_utf16(script).c_str(), m_state->ignore_script_result.get());
+}
+
+void WebView2Host::navigate(const std::string& url)
+{
+    if (m_state->webview)
+        m_state->webview->Navigate(to_utf16(window::webview2_navigation_url(url, m_state->scheme_names)).c_str());
+}
+
+std::string WebView2Host::url() const
+{
+    return current_source(m_state->webview.get());
+}
+
+void WebView2Host::destroy()
+{
+    auto& state = *m_state;
+    if (state.controller)
+        state.controller->Close();
+    state.webview = nullptr;
+    state.controller = nullptr;
+    state.environment = nullptr;
+    if (state.host) {
+        RemoveWindowSubclass(state.setup.parent, parent_subclass_procedure, parent_subclass_id);
+        SetWindowLongPtrW(state.host, GWLP_USERDATA, 0);
+        DestroyWindow(state.host);
+        state.host = nullptr;
+    }
+}
+
+HWND WebView2Host::host_window() const
+{
+    return m_state->host;
+}
+
+std::wstring user_interface_language()
+{
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+    if (LCIDToLocaleName(locale, name, LOCALE_NAME_MAX_LENGTH, LOCALE_ALLOW_NEUTRAL_NAMES) == 0)
+        return {};
+    return name;
+}
+
+}  // namespace kole::platform::win32

@@ -1,0 +1,491 @@
+// The WebView2 host against the stand-in runtime (WebView2Loader.dll beside this
+// program): creation order, settings, scripts, filters, the bridge over both
+// transports, new windows, close requests and creation failures.
+//
+// With --bench it prints the host-side cost of one IPC request instead.
+
+#include "standin_runtime.h"
+
+#include "bridge/commands/app_commands.h"
+#include "bridge/invoke_channel.h"
+#include "bridge/scheme_registry.h"
+#include "config/app_context.h"
+#include "config/naming.h"
+#include "platform/win32/error_text.h"
+#include "platform/win32/text.h"
+#include "platform/win32/webview2_host.h"
+#include "window/startup_scripts.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+using namespace kole;
+using namespace kole::platform;
+using namespace kole::platform::win32;
+
+namespace {
+
+const std::string invoke_key = "0123456789abcdefghij";
+
+// The main thread's queue, standing in for the runtime's post(): drained by pump().
+std::deque<std::function<void()>>& posted()
+{
+    static std::deque<std::function<void()>> queue;
+    return queue;
+}
+
+void pump()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    while (!posted().empty()) {
+        auto task = std::move(posted().front());
+        posted().pop_front();
+        task();
+    }
+}
+
+HWND make_parent()
+{
+    WNDCLASSEXW window_class {};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.lpszClassName = L"KoleHostChecksParent";
+    RegisterClassExW(&window_class);
+    return CreateWindowExW(0, L"KoleHostChecksParent", L"parent", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
+                           nullptr, nullptr, nullptr);
+}
+
+// A host wired to the real bridge: access control, the app command set and the
+// invoke channel, as the application wires them.
+struct Fixture {
+    config::AppContext context;
+    std::shared_ptr<bridge::InvokeChannel> channel;
+    std::unique_ptr<WebView2Host> host;
+    HWND parent = nullptr;
+    std::shared_ptr<const EnvironmentFactory> factory;
+    std::vector<std::pair<PageLoad, std::string>> loads;
+    int close_requests = 0;
+    int process_gone = 0;
+    std::vector<std::string> navigations_asked;
+
+    static Result<std::unique_ptr<Fixture>> make(const standin::Behaviour& behaviour)
+    {
+        standin::reset(behaviour);
+        auto context = config::build_app_context();
+        if (!context)
+            return context.error();
+        auto factory = EnvironmentFactory::load(executable_folder(), std::nullopt);
+        if (!factory)
+            return factory.error();
+        auto fixture = std::make_unique<Fixture>();
+        fixture->context = std::move(*context);
+        fixture->factory = std::make_shared<const EnvironmentFactory>(std::move(*factory));
+        return fixture;
+    }
+
+    static std::filesystem::path executable_folder()
+    {
+        wchar_t path[MAX_PATH];
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        return std::filesystem::path(path).parent_path();
+    }
+
+    WebViewOptions options()
+    {
+        auto schemes = std::make_shared<bridge::SchemeRegistry>();
+        schemes->register_scheme(naming::asset_scheme);
+        schemes->register_scheme(naming::ipc_scheme);
+        auto app = std::make_shared<bridge::AppCommands>(context);
+        bridge::DispatchContext dispatch;
+        dispatch.invoke_key = invoke_key;
+        dispatch.acl = context.acl;
+        dispatch.schemes = schemes;
+        dispatch.find_plugin = [app](std::string_view name) -> std::shared_ptr<bridge::Plugin> {
+            return name == "app" ? app : nullptr;
+        };
+        bridge::InvokeChannelHooks hooks;
+        hooks.webview_exists = [this](const std::string&) { return host != nullptr; };
+        hooks.evaluate = [this](const std::string&, std::string script) {
+            posted().push_back([this, script] {
+                if (host)
+                    host->evaluate_script(script);
+            });
+        };
+        channel = std::make_shared<bridge::InvokeChannel>(std::make_shared<const bridge::Dispatcher>(dispatch),
+                                                          std::make_shared<bridge::ChannelDataQueue>(), hooks);
+
+        WebViewOptions options;
+        options.label = "main";
+        options.start_url = "https://crm.lumeqra.co/";
+        options.profile.data = L"C:\\users\\someone\\AppData\\Local\\co.lumeqra.crm";
+        options.profile.cache = options.profile.data;
+        options.browser_arguments =
+            "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required";
+        options.scripts = {{window::message_post_shim(WebEngine::webview2), true},
+                           {"window.second = 2;", true},
+                           {"window.third = 3;", true}};
+        options.schemes.emplace_back(std::string(naming::asset_scheme), [](const SchemeRequest&, SchemeResponder respond) {
+            respond({404, {{"Content-Type", "text/plain"}}, {'n', 'o'}});
+        });
+        options.schemes.emplace_back(std::string(naming::ipc_scheme),
+                                     [channel = channel](const SchemeRequest& request, SchemeResponder respond) {
+                                         channel->handle_ipc_request("main", request, std::move(respond));
+                                     });
+        options.on_message = [channel = channel](std::string text, std::string page_url) {
+            channel->handle_message("main", text, page_url);
+        };
+        options.on_navigation = [this](const std::string& url) {
+            navigations_asked.push_back(url);
+            return url.find("blocked.example") == std::string::npos;
+        };
+        options.on_page_load = [this](PageLoad load, const std::string& url) { loads.emplace_back(load, url); };
+        options.on_page_close_request = [this] { ++close_requests; };
+        options.on_page_process_gone = [this] { return ++process_gone <= 1; };  // one reload allowed
+        return options;
+    }
+
+    Result<void> create()
+    {
+        parent = make_parent();
+        WebView2HostSetup setup;
+        setup.parent = parent;
+        setup.factory = factory;
+        setup.language = L"de-CH";
+        setup.post = [](std::function<void()> task) { posted().push_back(std::move(task)); };
+        auto created = WebView2Host::create(std::move(setup), options());
+        if (!created)
+            return created.error();
+        host = std::move(*created);
+        pump();
+        return {};
+    }
+
+    ~Fixture()
+    {
+        host.reset();
+        if (parent)
+            DestroyWindow(parent);
+        pump();
+    }
+};
+
+std::unique_ptr<Fixture> created(const standin::Behaviour& behaviour = {})
+{
+    auto fixture = Fixture::make(behaviour);
+    EXPECT_TRUE(fixture) << (fixture ? "" : fixture.error().message());
+    if (!fixture)
+        return nullptr;
+    auto done = (*fixture)->create();
+    EXPECT_TRUE(done) << (done ? "" : done.error().message());
+    return done ? std::move(*fixture) : nullptr;
+}
+
+// The calls that say in what order the host wires things up.
+std::vector<std::string> wiring(const std::vector<std::string>& calls)
+{
+    std::vector<std::string> kept;
+    for (const auto& call : calls) {
+        if (call.starts_with("add_") || call.starts_with("AddScript") || call.starts_with("AddWebResource")
+            || call.starts_with("Navigate") || call == "put_IsVisible" || call == "MoveFocus")
+            kept.push_back(call);
+    }
+    // Focus moves again whenever the host window gets it; only the first counts here.
+    if (auto first = std::find(kept.begin(), kept.end(), "MoveFocus"); first != kept.end())
+        kept.erase(std::remove(first + 1, kept.end(), "MoveFocus"), kept.end());
+    return kept;
+}
+
+std::shared_ptr<standin::ResourceAnswer> ipc_request(const std::wstring& origin, const std::wstring& command)
+{
+    return standin::raise_resource_request(L"POST", L"http://ipc.localhost/" + command,
+                                           {{L"Origin", origin},
+                                            {L"Content-Type", L"application/json"},
+                                            {to_utf16(naming::invoke_key_header), to_utf16(invoke_key)},
+                                            {to_utf16(naming::callback_header), L"11"},
+                                            {to_utf16(naming::error_header), L"12"}},
+                                           "{}");
+}
+
+void wait_for(const standin::ResourceAnswer& answer)
+{
+    for (int round = 0; round < 2000 && !answer.completed; ++round) {
+        pump();
+        if (!answer.completed)
+            Sleep(1);
+    }
+}
+
+TEST(WebView2Host, PassesTheEnvironmentItsFolderArgumentsAndLanguage)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const auto& recorded = standin::recorded();
+    EXPECT_EQ(recorded.user_data_folder, L"C:\\users\\someone\\AppData\\Local\\co.lumeqra.crm");
+    EXPECT_EQ(recorded.browser_arguments,
+              L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required");
+    EXPECT_EQ(recorded.language, L"de-CH");
+    EXPECT_FALSE(recorded.browser_extensions_enabled);
+    EXPECT_EQ(std::count(recorded.calls.begin(), recorded.calls.end(), "browser folder given"), 0);
+    EXPECT_EQ(recorded.controller_parent, fixture->host->host_window());
+    EXPECT_EQ(GetParent(fixture->host->host_window()), fixture->parent);
+
+    RECT client {};
+    GetClientRect(fixture->parent, &client);
+    EXPECT_EQ(recorded.bounds.right, client.right);
+    EXPECT_EQ(recorded.bounds.bottom, client.bottom);
+    EXPECT_EQ(recorded.visible, TRUE);
+    EXPECT_EQ(recorded.allow_external_drop, FALSE);
+}
+
+TEST(WebView2Host, AppliesTheSettingsTable)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const std::map<std::string, int> expected = {
+        {"IsScriptEnabled", TRUE},
+        {"IsStatusBarEnabled", FALSE},
+        {"AreDefaultContextMenusEnabled", TRUE},
+        {"AreDevToolsEnabled", FALSE},
+        {"IsZoomControlEnabled", FALSE},
+        {"IsGeneralAutofillEnabled", TRUE},
+        {"IsPinchZoomEnabled", FALSE},
+        {"IsSwipeNavigationEnabled", FALSE},
+        {"IsNonClientRegionSupportEnabled", TRUE},
+    };
+    // Accelerator keys, the user agent and the rest stay at the runtime's defaults.
+    EXPECT_EQ(standin::recorded().settings, expected);
+}
+
+TEST(WebView2Host, WiresHandlersScriptsAndFiltersInOrder)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const std::vector<std::string> expected = {
+        "add_WindowCloseRequested",
+        "add_ContentLoading",
+        "add_NavigationCompleted",
+        "add_NavigationStarting",
+        "add_NewWindowRequested",
+        "add_ProcessFailed",
+        "AddScriptToExecuteOnDocumentCreated",
+        "add_WebMessageReceived",
+        "AddWebResourceRequestedFilterWithRequestSourceKinds http://orvel.* 0 ffffffff",
+        "AddWebResourceRequestedFilterWithRequestSourceKinds http://ipc.* 0 ffffffff",
+        "add_WebResourceRequested",
+        "AddScriptToExecuteOnDocumentCreated",
+        "AddScriptToExecuteOnDocumentCreated",
+        "Navigate https://crm.lumeqra.co/",
+        "put_IsVisible",
+        "MoveFocus",
+    };
+    EXPECT_EQ(wiring(standin::recorded().calls), expected);
+    const auto& scripts = standin::recorded().scripts;
+    ASSERT_EQ(scripts.size(), 3u);
+    EXPECT_EQ(scripts[0], L"Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s=> "
+                          L"window.chrome.webview.postMessage(s) }) });");
+    EXPECT_EQ(scripts[1], L"window.second = 2;");
+    EXPECT_EQ(scripts[2], L"window.third = 3;");
+}
+
+TEST(WebView2Host, OlderRuntimesGetThePlainFiltersAndKeepTheirDefaults)
+{
+    standin::Behaviour older;
+    older.newer_interfaces = false;
+    auto fixture = created(older);
+    ASSERT_TRUE(fixture);
+    const auto& calls = standin::recorded().calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "AddWebResourceRequestedFilter http://ipc.* 0"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "AddWebResourceRequestedFilter http://orvel.* 0"), calls.end());
+    EXPECT_EQ(standin::recorded().allow_external_drop, -1);
+}
+
+TEST(WebView2Host, AnswersAGrantedIpcRequestThroughTheDeferral)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    auto answer = ipc_request(L"https://crm.lumeqra.co", L"plugin%3Aapp%7Cversion");
+    wait_for(*answer);
+    ASSERT_TRUE(answer->completed);
+    ASSERT_TRUE(answer->has_response);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(answer->reason, L"OK");
+    EXPECT_EQ(answer->body, "\"1.0.0\"");
+    EXPECT_NE(answer->headers.find(L"Content-Type: application/json"), std::wstring::npos) << answer->headers;
+    EXPECT_NE(answer->headers.find(L"Orvel-Response: ok"), std::wstring::npos) << answer->headers;
+    EXPECT_NE(answer->headers.find(L"Access-Control-Allow-Origin: *"), std::wstring::npos)
+        << answer->headers;
+
+    // The same command from a page the access-control list does not know.
+    auto refused = ipc_request(L"https://evil.example", L"plugin%3Aapp%7Cversion");
+    wait_for(*refused);
+    ASSERT_TRUE(refused->has_response);
+    EXPECT_NE(refused->headers.find(L"Orvel-Response: error"), std::wstring::npos) << refused->headers;
+    EXPECT_NE(refused->body.find("not allowed by ACL"), std::string::npos) << refused->body;
+
+    // A request to no scheme of ours is left to the runtime: no deferral is taken.
+    auto foreign = standin::raise_resource_request(L"GET", L"https://crm.lumeqra.co/app.js", {}, "");
+    pump();
+    EXPECT_FALSE(foreign->completed);
+    EXPECT_FALSE(foreign->has_response);
+
+    // The asset scheme answers through its own handler.
+    auto asset = standin::raise_resource_request(L"GET", L"http://orvel.localhost/index.html", {}, "");
+    wait_for(*asset);
+    EXPECT_EQ(asset->status, 404);
+    EXPECT_EQ(asset->reason, L"Not Found");
+    EXPECT_EQ(asset->body, "no");
+}
+
+TEST(WebView2Host, AnswersMessagePostsWithScriptAndRefusesRemotePages)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const std::wstring message = L"{\"cmd\":\"plugin:app|version\",\"callback\":21,\"error\":22,\"payload\":{},"
+                                 L"\"options\":{},\"invokeKey\":\"" + to_utf16(invoke_key) + L"\"}";
+    standin::post_web_message(L"https://crm.lumeqra.co/", message);
+    for (int round = 0; round < 200 && standin::recorded().executed.empty(); ++round) {
+        pump();
+        Sleep(1);
+    }
+    ASSERT_EQ(standin::recorded().executed.size(), 1u);
+    EXPECT_EQ(standin::recorded().executed[0], L"window.__ORVEL_BRIDGE__.runCallback(21, \"1.0.0\")");
+
+    standin::post_web_message(L"https://evil.example/", message);
+    for (int round = 0; round < 200 && standin::recorded().executed.size() < 2; ++round) {
+        pump();
+        Sleep(1);
+    }
+    ASSERT_EQ(standin::recorded().executed.size(), 2u);
+    const std::string refusal = to_utf8(standin::recorded().executed[1]);
+    EXPECT_TRUE(refusal.starts_with("window.__ORVEL_BRIDGE__.runCallback(22, ")) << refusal;
+    EXPECT_NE(refusal.find("Command plugin:app|version not allowed by ACL"), std::string::npos) << refusal;
+}
+
+TEST(WebView2Host, SwallowsNewWindowsAndPassesOnThePagesOwnEvents)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+
+    bool gave_window = true;
+    EXPECT_TRUE(standin::raise_new_window(L"https://elsewhere.example/", &gave_window));
+    EXPECT_FALSE(gave_window);
+
+    EXPECT_FALSE(standin::raise_navigation_starting(L"https://crm.lumeqra.co/next"));
+    EXPECT_TRUE(standin::raise_navigation_starting(L"https://blocked.example/"));
+    EXPECT_EQ(fixture->navigations_asked, (std::vector<std::string> {"https://crm.lumeqra.co/next", "https://blocked.example/"}));
+
+    standin::finish_navigation(L"https://crm.lumeqra.co/next");
+    ASSERT_EQ(fixture->loads.size(), 2u);
+    EXPECT_EQ(fixture->loads[0], std::make_pair(PageLoad::started, std::string("https://crm.lumeqra.co/next")));
+    EXPECT_EQ(fixture->loads[1], std::make_pair(PageLoad::finished, std::string("https://crm.lumeqra.co/next")));
+    EXPECT_EQ(fixture->host->url(), "https://crm.lumeqra.co/next");
+
+    // Custom-scheme addresses go to the runtime in their http form.
+    fixture->host->navigate("orvel://localhost/index.html");
+    EXPECT_EQ(standin::recorded().navigations.back(), L"http://orvel.localhost/index.html");
+
+    // The page's close request reaches the hook after the runtime's event has returned.
+    standin::raise_window_close_requested();
+    EXPECT_EQ(fixture->close_requests, 0);
+    pump();
+    EXPECT_EQ(fixture->close_requests, 1);
+
+    // Destroying the web view closes the controller and its host window; the main
+    // window stays.
+    HWND host_window = fixture->host->host_window();
+    fixture->host->destroy();
+    EXPECT_TRUE(standin::recorded().controller_closed);
+    EXPECT_FALSE(IsWindow(host_window));
+    EXPECT_TRUE(IsWindow(fixture->parent));
+}
+
+TEST(WebView2Host, CreationFailuresCarryTheSystemText)
+{
+    struct Case {
+        const char* name;
+        HRESULT environment;
+        HRESULT controller;
+        HRESULT reported;
+    } cases[] = {
+        {"environment", E_ACCESSDENIED, S_OK, E_ACCESSDENIED},
+        {"controller", S_OK, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+    };
+    for (const auto& c : cases) {
+        standin::Behaviour failing;
+        failing.environment_result = c.environment;
+        failing.controller_result = c.controller;
+        auto fixture = Fixture::make(failing);
+        ASSERT_TRUE(fixture);
+        auto done = (*fixture)->create();
+        ASSERT_FALSE(done) << c.name;
+        EXPECT_EQ(done.error().message(), "failed to create webview: WebView2 error: " + hresult_text(c.reported)) << c.name;
+        EXPECT_FALSE(hresult_text(c.reported).empty());
+    }
+}
+
+TEST(WebView2Host, ReloadsTheStartAddressWhenThePageProcessDiesAsTheHookAllows)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const auto navigations = standin::recorded().navigations.size();
+    standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    pump();
+    EXPECT_EQ(fixture->process_gone, 0);  // only an exited page process counts
+    standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    pump();
+    ASSERT_EQ(standin::recorded().navigations.size(), navigations + 1);
+    EXPECT_EQ(standin::recorded().navigations.back(), L"https://crm.lumeqra.co/");
+    standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    pump();
+    EXPECT_EQ(fixture->process_gone, 2);
+    EXPECT_EQ(standin::recorded().navigations.size(), navigations + 1);  // the hook refused the second
+}
+
+// The host's share of one IPC request: from the runtime raising WebResourceRequested
+// to the completed deferral, through the real bridge.
+int bench()
+{
+    auto fixture = Fixture::make({});
+    if (!fixture || !(*fixture)->create()) {
+        std::fprintf(stderr, "could not create the host\n");
+        return 1;
+    }
+    constexpr int warm_up = 200;
+    constexpr int rounds = 5000;
+    double best = 1e9;
+    for (int pass = 0; pass < 3; ++pass) {
+        const int count = pass == 0 ? warm_up : rounds;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i) {
+            auto answer = ipc_request(L"https://crm.lumeqra.co", L"plugin%3Aapp%7Cversion");
+            while (!answer->completed)
+                pump();
+        }
+        const double micros =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / count;
+        if (pass > 0)
+            best = std::min(best, micros);
+    }
+    std::printf("webview2 host, one IPC request (plugin:app|version) from WebResourceRequested to the completed "
+                "deferral: %.1f us (best of 2 x %d)\n",
+                best, rounds);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--bench") == 0)
+        return bench();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,777 @@
+// The stand-in runtime: see standin_runtime.h.
+
+#include "standin_runtime.h"
+
+#include "platform/win32/environment_options.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <string>
+
+using namespace kole::platform::win32;
+using namespace kole::platform::win32::wv2;
+
+namespace standin {
+
+namespace {
+
+std::string narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());  // the tests use ASCII
+}
+
+LPWSTR copy(const std::wstring& text)
+{
+    return co_task_string(text);
+}
+
+// The runtime's objects: one interface chain each, answering every IID of the chain.
+template<typename Most>
+class Object : public Most {
+public:
+    explicit Object(std::vector<GUID> iids) : m_iids(std::move(iids)) {}
+    virtual ~Object() = default;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (iid != iid_unknown && std::find(m_iids.begin(), m_iids.end(), iid) == m_iids.end())
+            return E_NOINTERFACE;
+        *out = static_cast<Most*>(this);
+        this->AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_count; }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const ULONG left = --m_count;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    std::vector<GUID> m_iids;
+    std::atomic<ULONG> m_count {1};
+};
+
+template<typename T>
+struct Ref {
+    T* pointer = nullptr;
+    Ref() = default;
+    explicit Ref(T* adopted) : pointer(adopted) {}
+    Ref(const Ref& other) : pointer(other.pointer) { if (pointer) pointer->AddRef(); }
+    Ref& operator=(Ref other) { std::swap(pointer, other.pointer); return *this; }
+    ~Ref() { if (pointer) pointer->Release(); }
+    static Ref retain(T* borrowed) { if (borrowed) borrowed->AddRef(); return Ref(borrowed); }
+    T* operator->() const { return pointer; }
+    explicit operator bool() const { return pointer != nullptr; }
+};
+
+// Completions arrive later on the calling thread's message loop, as the runtime's do.
+class Later {
+public:
+    void run(std::function<void()> work)
+    {
+        if (!m_window) {
+            WNDCLASSEXW window_class {};
+            window_class.cbSize = sizeof window_class;
+            window_class.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+                if (message == WM_APP + 7) {
+                    auto* later = reinterpret_cast<Later*>(lparam);
+                    auto work = std::move(later->m_queue.front());
+                    later->m_queue.pop_front();
+                    work();
+                    return 0;
+                }
+                return DefWindowProcW(window, message, wparam, lparam);
+            };
+            window_class.lpszClassName = L"KoleStandInRuntime";
+            RegisterClassExW(&window_class);
+            m_window = CreateWindowExW(0, L"KoleStandInRuntime", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                       nullptr);
+        }
+        m_queue.push_back(std::move(work));
+        PostMessageW(m_window, WM_APP + 7, 0, reinterpret_cast<LPARAM>(this));
+    }
+
+private:
+    HWND m_window = nullptr;
+    std::deque<std::function<void()>> m_queue;
+};
+
+struct World {
+    Behaviour behaviour;
+    Recorded recorded;
+    Later later;
+    Ref<ICoreWebView2> webview;
+    Ref<ICoreWebView2WindowCloseRequestedEventHandler> on_close;
+    Ref<ICoreWebView2ContentLoadingEventHandler> on_content_loading;
+    Ref<ICoreWebView2NavigationCompletedEventHandler> on_navigation_completed;
+    Ref<ICoreWebView2NavigationStartingEventHandler> on_navigation_starting;
+    Ref<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
+    Ref<ICoreWebView2WebMessageReceivedEventHandler> on_web_message;
+    Ref<ICoreWebView2WebResourceRequestedEventHandler> on_resource;
+    Ref<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
+};
+
+World& world()
+{
+    static World* the_world = [] {
+        auto* made = new World;  // outlives every object the host still holds
+        // A program that is not a test (the shell itself) chooses the outcome this way.
+        if (const char* result = std::getenv("KOLE_STANDIN_ENVIRONMENT_RESULT"))
+            made->behaviour.environment_result = static_cast<HRESULT>(std::strtoul(result, nullptr, 16));
+        return made;
+    }();
+    return *the_world;
+}
+
+void record(std::string call)
+{
+    world().recorded.calls.push_back(std::move(call));
+}
+
+#define STANDIN_FLAG(owner, name)                                                                                     \
+    HRESULT STDMETHODCALLTYPE get_##name(BOOL* value) override                                                      \
+    {                                                                                                                 \
+        auto found = world().recorded.settings.find(#name);                                                          \
+        *value = found == world().recorded.settings.end() ? TRUE : found->second;                                    \
+        return S_OK;                                                                                                  \
+    }                                                                                                                 \
+    HRESULT STDMETHODCALLTYPE put_##name(BOOL value) override                                                       \
+    {                                                                                                                 \
+        world().recorded.settings[#name] = value;                                                                    \
+        record("put_" #name);                                                                                        \
+        return S_OK;                                                                                                  \
+    }
+
+class Settings final : public Object<ICoreWebView2Settings9> {
+public:
+    Settings()
+        : Object({ICoreWebView2Settings::iid, ICoreWebView2Settings2::iid, ICoreWebView2Settings3::iid,
+                  ICoreWebView2Settings4::iid, ICoreWebView2Settings5::iid, ICoreWebView2Settings6::iid,
+                  ICoreWebView2Settings7::iid, ICoreWebView2Settings8::iid, ICoreWebView2Settings9::iid})
+    {
+    }
+    STANDIN_FLAG(Settings, IsScriptEnabled)
+    STANDIN_FLAG(Settings, IsWebMessageEnabled)
+    STANDIN_FLAG(Settings, AreDefaultScriptDialogsEnabled)
+    STANDIN_FLAG(Settings, IsStatusBarEnabled)
+    STANDIN_FLAG(Settings, AreDevToolsEnabled)
+    STANDIN_FLAG(Settings, AreDefaultContextMenusEnabled)
+    STANDIN_FLAG(Settings, AreHostObjectsAllowed)
+    STANDIN_FLAG(Settings, IsZoomControlEnabled)
+    STANDIN_FLAG(Settings, IsBuiltInErrorPageEnabled)
+    STANDIN_FLAG(Settings, AreBrowserAcceleratorKeysEnabled)
+    STANDIN_FLAG(Settings, IsPasswordAutosaveEnabled)
+    STANDIN_FLAG(Settings, IsGeneralAutofillEnabled)
+    STANDIN_FLAG(Settings, IsPinchZoomEnabled)
+    STANDIN_FLAG(Settings, IsSwipeNavigationEnabled)
+    STANDIN_FLAG(Settings, IsReputationCheckingRequired)
+    STANDIN_FLAG(Settings, IsNonClientRegionSupportEnabled)
+    HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* value) override { *value = copy(L"stand-in"); return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR) override { record("put_UserAgent"); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_HiddenPdfToolbarItems(COREWEBVIEW2_PDF_TOOLBAR_ITEMS* items) override
+    {
+        *items = COREWEBVIEW2_PDF_TOOLBAR_ITEMS_NONE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_HiddenPdfToolbarItems(COREWEBVIEW2_PDF_TOOLBAR_ITEMS) override { return S_OK; }
+};
+
+class WebView final : public Object<ICoreWebView2_22> {
+public:
+    WebView() : Object(iids()) {}
+
+    static std::vector<GUID> iids()
+    {
+        std::vector<GUID> list = {ICoreWebView2::iid};
+        if (world().behaviour.newer_interfaces)
+            list.insert(list.end(), {ICoreWebView2_2::iid, ICoreWebView2_3::iid, ICoreWebView2_4::iid,
+                                     ICoreWebView2_5::iid, ICoreWebView2_6::iid, ICoreWebView2_7::iid,
+                                     ICoreWebView2_8::iid, ICoreWebView2_9::iid, ICoreWebView2_10::iid,
+                                     ICoreWebView2_11::iid, ICoreWebView2_12::iid, ICoreWebView2_13::iid,
+                                     ICoreWebView2_14::iid, ICoreWebView2_15::iid, ICoreWebView2_16::iid,
+                                     ICoreWebView2_17::iid, ICoreWebView2_18::iid, ICoreWebView2_19::iid,
+                                     ICoreWebView2_20::iid, ICoreWebView2_21::iid, ICoreWebView2_22::iid});
+        return list;
+    }
+
+    HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override
+    {
+        *settings = new Settings;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override
+    {
+        *uri = copy(world().behaviour.source);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override
+    {
+        record("Navigate " + narrow(uri));
+        world().recorded.navigations.push_back(uri);
+        return S_OK;
+    }
+    template<typename Handler>
+    HRESULT keep(const char* name, Ref<Handler>& slot, Handler* handler, EventRegistrationToken* token)
+    {
+        record(name);
+        slot = Ref<Handler>::retain(handler);
+        token->value = static_cast<std::int64_t>(world().recorded.calls.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                     EventRegistrationToken* token) override
+    {
+        return keep("add_NavigationStarting", world().on_navigation_starting, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                                 EventRegistrationToken* token) override
+    {
+        return keep("add_ContentLoading", world().on_content_loading, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                                      EventRegistrationToken* token) override
+    {
+        return keep("add_NavigationCompleted", world().on_navigation_completed, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                EventRegistrationToken* token) override
+    {
+        return keep("add_ProcessFailed", world().on_process_failed, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+        LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override
+    {
+        record("AddScriptToExecuteOnDocumentCreated");
+        world().recorded.scripts.push_back(script);
+        if (handler) {
+            auto done = Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::retain(handler);
+            world().later.run([done] { done->Invoke(S_OK, L"id"); });
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override
+    {
+        record("ExecuteScript");
+        world().recorded.executed.push_back(script);
+        if (handler) {
+            auto done = Ref<ICoreWebView2ExecuteScriptCompletedHandler>::retain(handler);
+            world().later.run([done] { done->Invoke(S_OK, L"null"); });
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reload() override
+    {
+        record("Reload");
+        ++world().recorded.reloads;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                                     EventRegistrationToken* token) override
+    {
+        return keep("add_WebMessageReceived", world().on_web_message, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                     EventRegistrationToken* token) override
+    {
+        return keep("add_NewWindowRequested", world().on_new_window, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                                       EventRegistrationToken* token) override
+    {
+        return keep("add_WebResourceRequested", world().on_resource, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override
+    {
+        record("AddWebResourceRequestedFilter " + narrow(uri) + " " + std::to_string(context));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* handler,
+                                                       EventRegistrationToken* token) override
+    {
+        return keep("add_WindowCloseRequested", world().on_close, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override
+    {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(kinds));
+        record("AddWebResourceRequestedFilterWithRequestSourceKinds " + narrow(uri) + " " + std::to_string(context) + " "
+               + hex);
+        return S_OK;
+    }
+};
+
+class Controller final : public Object<ICoreWebView2Controller4> {
+public:
+    Controller()
+        : Object(world().behaviour.newer_interfaces
+                     ? std::vector<GUID> {ICoreWebView2Controller::iid, ICoreWebView2Controller2::iid,
+                                          ICoreWebView2Controller3::iid, ICoreWebView2Controller4::iid}
+                     : std::vector<GUID> {ICoreWebView2Controller::iid})
+    {
+    }
+    HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override { *visible = world().recorded.visible; return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override
+    {
+        record("put_IsVisible");
+        world().recorded.visible = visible;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Bounds(RECT* bounds) override { *bounds = world().recorded.bounds; return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override
+    {
+        record("put_Bounds");
+        world().recorded.bounds = bounds;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { record("MoveFocus"); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override { *parent = world().recorded.controller_parent; return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override
+    {
+        record("NotifyParentWindowPositionChanged");
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Close() override
+    {
+        record("Close");
+        world().recorded.controller_closed = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webview) override
+    {
+        if (!world().webview)
+            world().webview = Ref<ICoreWebView2>(new WebView);
+        world().webview->AddRef();
+        *webview = world().webview.pointer;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_AllowExternalDrop(BOOL* allow) override { *allow = world().recorded.allow_external_drop; return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override
+    {
+        record("put_AllowExternalDrop");
+        world().recorded.allow_external_drop = allow;
+        return S_OK;
+    }
+};
+
+class Response final : public Object<ICoreWebView2WebResourceResponse> {
+public:
+    Response(std::shared_ptr<ResourceAnswer> answer) : Object({ICoreWebView2WebResourceResponse::iid}), answer(answer) {}
+    HRESULT STDMETHODCALLTYPE get_Content(IStream**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_StatusCode(int* status) override { *status = answer->status; return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_StatusCode(int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_ReasonPhrase(LPWSTR* reason) override { *reason = copy(answer->reason); return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_ReasonPhrase(LPCWSTR) override { return E_NOTIMPL; }
+    std::shared_ptr<ResourceAnswer> answer;
+};
+
+class Environment final : public Object<ICoreWebView2Environment> {
+public:
+    Environment() : Object({ICoreWebView2Environment::iid}) {}
+    HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+        HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
+    {
+        record("CreateCoreWebView2Controller");
+        world().recorded.controller_parent = parent;
+        auto done = Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::retain(handler);
+        world().later.run([done] {
+            const HRESULT result = world().behaviour.controller_result;
+            Ref<ICoreWebView2Controller> controller(SUCCEEDED(result) ? new Controller : nullptr);
+            done->Invoke(result, controller.pointer);
+        });
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                                        ICoreWebView2WebResourceResponse** response) override
+    {
+        record("CreateWebResourceResponse");
+        auto answer = std::make_shared<ResourceAnswer>();
+        answer->status = status;
+        answer->reason = reason ? reason : L"";
+        answer->headers = headers ? headers : L"";
+        if (content) {
+            char buffer[4096];
+            ULONG got = 0;
+            while (SUCCEEDED(content->Read(buffer, sizeof buffer, &got)) && got > 0)
+                answer->body.append(buffer, got);
+        }
+        *response = new Response(answer);
+        return S_OK;
+    }
+};
+
+// Event arguments.
+
+class Deferral final : public Object<ICoreWebView2Deferral> {
+public:
+    explicit Deferral(std::shared_ptr<ResourceAnswer> answer) : Object({ICoreWebView2Deferral::iid}), m_answer(answer) {}
+    HRESULT STDMETHODCALLTYPE Complete() override
+    {
+        if (m_answer->completed)
+            return E_UNEXPECTED;  // a deferral completes once
+        m_answer->completed = true;
+        return S_OK;
+    }
+
+private:
+    std::shared_ptr<ResourceAnswer> m_answer;
+};
+
+using HeaderList = std::vector<std::pair<std::wstring, std::wstring>>;
+
+class HeaderIterator final : public Object<ICoreWebView2HttpHeadersCollectionIterator> {
+public:
+    explicit HeaderIterator(HeaderList headers)
+        : Object({ICoreWebView2HttpHeadersCollectionIterator::iid}), m_headers(std::move(headers)) {}
+    HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override
+    {
+        if (m_at >= m_headers.size())
+            return E_FAIL;
+        *name = copy(m_headers[m_at].first);
+        *value = copy(m_headers[m_at].second);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_HasCurrentHeader(BOOL* has) override { *has = m_at < m_headers.size(); return S_OK; }
+    HRESULT STDMETHODCALLTYPE MoveNext(BOOL* has_next) override
+    {
+        ++m_at;
+        *has_next = m_at < m_headers.size();
+        return S_OK;
+    }
+
+private:
+    HeaderList m_headers;
+    std::size_t m_at = 0;
+};
+
+class RequestHeaders final : public Object<ICoreWebView2HttpRequestHeaders> {
+public:
+    explicit RequestHeaders(HeaderList headers)
+        : Object({ICoreWebView2HttpRequestHeaders::iid}), m_headers(std::move(headers)) {}
+    HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR, LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR, ICoreWebView2HttpHeadersCollectionIterator**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Contains(LPCWSTR, BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetHeader(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE RemoveHeader(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** iterator) override
+    {
+        *iterator = new HeaderIterator(m_headers);
+        return S_OK;
+    }
+
+private:
+    HeaderList m_headers;
+};
+
+class Request final : public Object<ICoreWebView2WebResourceRequest> {
+public:
+    Request(std::wstring method, std::wstring uri, HeaderList headers, std::string body)
+        : Object({ICoreWebView2WebResourceRequest::iid})
+        , m_method(std::move(method)), m_uri(std::move(uri)), m_headers(std::move(headers)), m_body(std::move(body)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { *uri = copy(m_uri); return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { *method = copy(m_method); return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override
+    {
+        // Like the runtime: no stream at all for a request without a body.
+        *content = m_body.empty() ? nullptr
+                                  : SHCreateMemStream(reinterpret_cast<const BYTE*>(m_body.data()),
+                                                      static_cast<UINT>(m_body.size()));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override
+    {
+        *headers = new RequestHeaders(m_headers);
+        return S_OK;
+    }
+
+private:
+    std::wstring m_method;
+    std::wstring m_uri;
+    HeaderList m_headers;
+    std::string m_body;
+};
+
+class ResourceRequested final : public Object<ICoreWebView2WebResourceRequestedEventArgs> {
+public:
+    ResourceRequested(Request* request, std::shared_ptr<ResourceAnswer> answer)
+        : Object({ICoreWebView2WebResourceRequestedEventArgs::iid}), m_request(request), m_answer(answer) {}
+    HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override
+    {
+        m_request->AddRef();
+        *request = m_request.pointer;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) override
+    {
+        *response = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override
+    {
+        auto* ours = static_cast<Response*>(response);
+        const bool completed = m_answer->completed;
+        *m_answer = *ours->answer;
+        m_answer->completed = completed;
+        m_answer->has_response = true;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override
+    {
+        record("GetDeferral");
+        *deferral = new Deferral(m_answer);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override
+    {
+        *context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
+        return S_OK;
+    }
+
+private:
+    Ref<Request> m_request;
+    std::shared_ptr<ResourceAnswer> m_answer;
+};
+
+class WebMessage final : public Object<ICoreWebView2WebMessageReceivedEventArgs> {
+public:
+    WebMessage(std::wstring source, std::wstring text)
+        : Object({ICoreWebView2WebMessageReceivedEventArgs::iid}), m_source(std::move(source)), m_text(std::move(text)) {}
+    HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override { *source = copy(m_source); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override { *json = copy(L"\"" + m_text + L"\""); return S_OK; }
+    HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override { *text = copy(m_text); return S_OK; }
+
+private:
+    std::wstring m_source;
+    std::wstring m_text;
+};
+
+class NewWindow final : public Object<ICoreWebView2NewWindowRequestedEventArgs> {
+public:
+    explicit NewWindow(std::wstring uri) : Object({ICoreWebView2NewWindowRequestedEventArgs::iid}), m_uri(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { *uri = copy(m_uri); return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* window) override { gave_window = window != nullptr; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** window) override { *window = nullptr; return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override { handled = value; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override { *value = handled; return S_OK; }
+    BOOL handled = FALSE;
+    bool gave_window = false;
+
+private:
+    std::wstring m_uri;
+};
+
+class NavigationStarting final : public Object<ICoreWebView2NavigationStartingEventArgs> {
+public:
+    explicit NavigationStarting(std::wstring uri)
+        : Object({ICoreWebView2NavigationStartingEventArgs::iid}), m_uri(std::move(uri)) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { *uri = copy(m_uri); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override { *value = FALSE; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override { *value = FALSE; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders** headers) override
+    {
+        *headers = new RequestHeaders({});
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override { *value = cancel; return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override { cancel = value; return S_OK; }
+    BOOL cancel = FALSE;
+
+private:
+    std::wstring m_uri;
+};
+
+class ProcessFailed final : public Object<ICoreWebView2ProcessFailedEventArgs> {
+public:
+    explicit ProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
+        : Object({ICoreWebView2ProcessFailedEventArgs::iid}), m_kind(kind) {}
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override
+    {
+        *kind = m_kind;
+        return S_OK;
+    }
+
+private:
+    COREWEBVIEW2_PROCESS_FAILED_KIND m_kind;
+};
+
+class Empty final : public Object<ICoreWebView2ContentLoadingEventArgs> {
+public:
+    Empty() : Object({}) {}
+};
+
+class EmptyCompleted final : public Object<ICoreWebView2NavigationCompletedEventArgs> {
+public:
+    EmptyCompleted() : Object({}) {}
+};
+
+}  // namespace
+
+void reset(const Behaviour& behaviour)
+{
+    auto& w = world();
+    w.behaviour = behaviour;
+    w.recorded = {};
+    w.webview = {};
+    w.on_close = {};
+    w.on_content_loading = {};
+    w.on_navigation_completed = {};
+    w.on_navigation_starting = {};
+    w.on_new_window = {};
+    w.on_web_message = {};
+    w.on_resource = {};
+    w.on_process_failed = {};
+}
+
+Recorded& recorded()
+{
+    return world().recorded;
+}
+
+std::shared_ptr<ResourceAnswer> raise_resource_request(const std::wstring& method, const std::wstring& uri,
+                                                       const HeaderList& headers, const std::string& body)
+{
+    auto answer = std::make_shared<ResourceAnswer>();
+    if (!world().on_resource)
+        return answer;
+    Ref<ResourceRequested> args(new ResourceRequested(new Request(method, uri, headers, body), answer));
+    world().on_resource->Invoke(world().webview.pointer, args.pointer);
+    return answer;
+}
+
+void post_web_message(const std::wstring& source, const std::wstring& text)
+{
+    if (!world().on_web_message)
+        return;
+    Ref<WebMessage> args(new WebMessage(source, text));
+    world().on_web_message->Invoke(world().webview.pointer, args.pointer);
+}
+
+bool raise_new_window(const std::wstring& uri, bool* gave_window)
+{
+    if (!world().on_new_window)
+        return false;
+    Ref<NewWindow> args(new NewWindow(uri));
+    world().on_new_window->Invoke(world().webview.pointer, args.pointer);
+    *gave_window = args->gave_window;
+    return args->handled;
+}
+
+void raise_window_close_requested()
+{
+    if (world().on_close)
+        world().on_close->Invoke(world().webview.pointer, nullptr);
+}
+
+bool raise_navigation_starting(const std::wstring& uri)
+{
+    if (!world().on_navigation_starting)
+        return false;
+    Ref<NavigationStarting> args(new NavigationStarting(uri));
+    world().on_navigation_starting->Invoke(world().webview.pointer, args.pointer);
+    return args->cancel;
+}
+
+void finish_navigation(const std::wstring& uri)
+{
+    world().behaviour.source = uri;
+    if (world().on_content_loading) {
+        Ref<Empty> args(new Empty);
+        world().on_content_loading->Invoke(world().webview.pointer, args.pointer);
+    }
+    if (world().on_navigation_completed) {
+        Ref<EmptyCompleted> args(new EmptyCompleted);
+        world().on_navigation_completed->Invoke(world().webview.pointer, args.pointer);
+    }
+}
+
+void raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
+{
+    if (!world().on_process_failed)
+        return;
+    Ref<ProcessFailed> args(new ProcessFailed(kind));
+    world().on_process_failed->Invoke(world().webview.pointer, args.pointer);
+}
+
+}  // namespace standin
+
+namespace {
+
+HRESULT create_environment(PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+                           ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+{
+    using namespace standin;
+    auto& recorded = world().recorded;
+    if (browser_folder)
+        record("browser folder given");
+    recorded.user_data_folder = user_data_folder ? user_data_folder : L"";
+    if (options) {
+        LPWSTR text = nullptr;
+        if (SUCCEEDED(options->get_AdditionalBrowserArguments(&text)) && text) {
+            recorded.browser_arguments = text;
+            CoTaskMemFree(text);
+        }
+        if (SUCCEEDED(options->get_Language(&text)) && text) {
+            recorded.language = text;
+            CoTaskMemFree(text);
+        }
+        ICoreWebView2EnvironmentOptions6* six = nullptr;
+        if (SUCCEEDED(options->QueryInterface(ICoreWebView2EnvironmentOptions6::iid, reinterpret_cast<void**>(&six)))) {
+            BOOL enabled = TRUE;
+            six->get_AreBrowserExtensionsEnabled(&enabled);
+            recorded.browser_extensions_enabled = enabled;
+            six->Release();
+        }
+    }
+    auto done = Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::retain(handler);
+    world().later.run([done] {
+        const HRESULT result = world().behaviour.environment_result;
+        Ref<ICoreWebView2Environment> environment(SUCCEEDED(result) ? new Environment : nullptr);
+        done->Invoke(result, environment.pointer);
+    });
+    return S_OK;
+}
+
+}  // namespace
+
+// The loader's entry point, in the loader library's place.
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+{
+    standin::record("CreateCoreWebView2EnvironmentWithOptions");
+    return create_environment(browser_folder, user_data_folder, options, handler);
+}
+
+// The runtime client library's entry point, for a stand-in put where the runtime's
+// library would be.
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    BOOL, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
+{
+    standin::record("CreateWebViewEnvironmentWithOptionsInternal " + std::to_string(runtime_kind));
+    ICoreWebView2EnvironmentOptions* typed = nullptr;
+    if (options)
+        options->QueryInterface(ICoreWebView2EnvironmentOptions::iid, reinterpret_cast<void**>(&typed));
+    const HRESULT result = create_environment(nullptr, user_data_folder, typed, handler);
+    if (typed)
+        typed->Release();
+    return result;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// A stand-in for the WebView2 runtime, built by the tests as WebView2Loader.dll and
+// put beside the test program, where the shell's loader looks first. It implements
+// the interfaces the web view host uses, records every call, and lets a test play
+// the runtime's side. It never ships.
+
+#include "platform/win32/webview2_abi.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef KOLE_STANDIN_BUILD
+#define KOLE_STANDIN_API __declspec(dllexport)
+#else
+#define KOLE_STANDIN_API __declspec(dllimport)
+#endif
+
+namespace standin {
+
+struct Recorded {
+    // Every call the host made on the runtime's objects, in order, by method name,
+    // with its text argument where it has one ("Navigate https://…").
+    std::vector<std::string> calls;
+    // The settings the host put, by property name.
+    std::map<std::string, int> settings;
+    std::wstring user_data_folder;
+    std::wstring browser_arguments;
+    std::wstring language;
+    bool browser_extensions_enabled = true;
+    HWND controller_parent = nullptr;
+    RECT bounds {};
+    int allow_external_drop = -1;
+    int visible = -1;
+    std::vector<std::wstring> scripts;          // AddScriptToExecuteOnDocumentCreated, in order
+    std::vector<std::wstring> executed;         // ExecuteScript, in order
+    std::vector<std::wstring> navigations;      // Navigate, in order
+    int reloads = 0;
+    bool controller_closed = false;
+};
+
+// What the runtime would send back for one web resource request.
+struct ResourceAnswer {
+    bool completed = false;   // the deferral was completed
+    bool has_response = false;
+    int status = 0;
+    std::wstring reason;
+    std::wstring headers;     // "Name: value" lines joined by CRLF
+    std::string body;
+};
+
+struct Behaviour {
+    HRESULT environment_result = S_OK;   // given to the environment's completion
+    HRESULT controller_result = S_OK;    // given to the controller's completion
+    bool newer_interfaces = true;        // ICoreWebView2_22, Settings9, Controller4
+    std::wstring source = L"https://crm.lumeqra.co/";
+};
+
+KOLE_STANDIN_API void reset(const Behaviour& behaviour);
+KOLE_STANDIN_API Recorded& recorded();
+
+// The runtime's side. Each raises the event on the calling (main) thread, the way
+// the runtime does.
+KOLE_STANDIN_API std::shared_ptr<ResourceAnswer> raise_resource_request(
+    const std::wstring& method, const std::wstring& uri, const std::vector<std::pair<std::wstring, std::wstring>>& headers,
+    const std::string& body);
+KOLE_STANDIN_API void post_web_message(const std::wstring& source, const std::wstring& text);
+// Returns whether the host marked the request handled and what it gave as new window.
+KOLE_STANDIN_API bool raise_new_window(const std::wstring& uri, bool* gave_window);
+KOLE_STANDIN_API void raise_window_close_requested();
+// Returns whether the host cancelled the navigation.
+KOLE_STANDIN_API bool raise_navigation_starting(const std::wstring& uri);
+KOLE_STANDIN_API void finish_navigation(const std::wstring& uri);
+KOLE_STANDIN_API void raise_process_failed(kole::platform::win32::wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+
+}  // namespace standin
