@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <cwchar>
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -30,14 +30,23 @@ int wmain(int argc, wchar_t** argv)
     std::printf("found class=%ls after_ms=%llu\n", class_name, GetTickCount64() - start);
     std::fflush(stdout);
 
+    // Escape as keyboard input to the dialog's focused control, the way a key press
+    // arrives: the dialog's own message loop turns it into a cancel.
     SetForegroundWindow(window);
     Sleep(200);
-    INPUT keys[2] = {};
-    keys[0].type = INPUT_KEYBOARD;
-    keys[0].ki.wVk = VK_ESCAPE;
-    keys[1] = keys[0];
-    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(2, keys, sizeof(INPUT));
+    DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    GUITHREADINFO gui {};
+    gui.cbSize = sizeof gui;
+    HWND target = window;
+    if (GetGUIThreadInfo(thread, &gui) && gui.hwndFocus && IsChild(window, gui.hwndFocus))
+        target = gui.hwndFocus;
+    wchar_t target_class[64] = {};
+    GetClassNameW(target, target_class, 64);
+    std::printf("escape to %ls\n", target_class);
+    std::fflush(stdout);
+    const LPARAM down = 1 | (MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16);
+    PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, down);
+    PostMessageW(target, WM_KEYUP, VK_ESCAPE, down | (1u << 30) | (1u << 31));
 
     // The dialog is gone once the shell has handled the key.
     while (IsWindow(window)) {

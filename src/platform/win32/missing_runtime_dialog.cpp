@@ -16,8 +16,26 @@ namespace {
 
 using TaskDialogIndirectFunction = HRESULT WINAPI(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
 
-HRESULT CALLBACK on_dialog_notification(HWND, UINT notification, WPARAM, LPARAM lparam, LONG_PTR)
+WNDPROC dialog_procedure = nullptr;
+
+// Escape (and Alt+F4) reach a dialog as a cancel command. Ending the dialog on it
+// ourselves keeps it cancellable where the task dialog would ignore a cancel without a
+// Cancel button (wine does); Windows ends it the same way.
+LRESULT CALLBACK cancellable_dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if (message == WM_COMMAND && LOWORD(wparam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return 0;
+    }
+    return CallWindowProcW(dialog_procedure, dialog, message, wparam, lparam);
+}
+
+HRESULT CALLBACK on_dialog_notification(HWND dialog, UINT notification, WPARAM, LPARAM lparam, LONG_PTR)
+{
+    if (notification == TDN_CREATED) {
+        dialog_procedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(cancellable_dialog_procedure)));
+    }
     if (notification == TDN_HYPERLINK_CLICKED)
         ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(lparam), nullptr, nullptr, SW_SHOWNORMAL);
     return S_OK;
