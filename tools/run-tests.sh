@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit, differential and end-to-end tests on the normal
-# build, then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the Windows build's tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +22,9 @@ cmake --build build-asan -j"$jobs" --target kole_unit_tests kole_toast_document_
 # The Linux installer package: built from the release build above, then installed,
 # run and removed again.
 ./tools/check-deb.sh "$(./tools/build-deb.sh build)"
+
+# The Windows build, cross-compiled with mingw-w64: the unit suite, the backend's own
+# tests and the end-to-end tests run under wine (in a prefix inside build-win32).
+cmake --preset win32
+cmake --build build-win32 -j"$jobs"
+(cd build-win32 && ctest --output-on-failure -j"$jobs")

@@ -38,6 +38,7 @@ class MissingRuntime(unittest.TestCase):
             for process in (probe, shell):
                 if process.poll() is None:
                     process.kill()
+            probe.stdout.close()
 
         # A task dialog, found by its title, and closed by Escape.
         self.assertRegex(found, r"^found class=#32770 after_ms=\d+$")

@@ -40,10 +40,7 @@ int wmain(int argc, wchar_t** argv)
     HWND target = window;
     if (GetGUIThreadInfo(thread, &gui) && gui.hwndFocus && IsChild(window, gui.hwndFocus))
         target = gui.hwndFocus;
-    wchar_t target_class[64] = {};
-    GetClassNameW(target, target_class, 64);
-    std::printf("escape to %ls\n", target_class);
-    std::fflush(stdout);
+
     const LPARAM down = 1 | (MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC) << 16);
     PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, down);
     PostMessageW(target, WM_KEYUP, VK_ESCAPE, down | (1u << 30) | (1u << 31));
