@@ -20,9 +20,12 @@ def time_to_dialog(wine, program, probe):
     shown = subprocess.Popen([wine, program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     line = probe_process.stdout.readline()
     elapsed = time.monotonic() - start
-    probe_process.stdout.readline()
-    probe_process.wait(timeout=30)
-    shown.wait(timeout=30)
+    # Only the time to the dialog counts; wine's own task dialog may ignore Escape, so
+    # both programs are simply ended.
+    for process in (probe_process, shown):
+        process.kill()
+        process.wait()
+    probe_process.stdout.close()
     if not line.startswith("found"):
         raise RuntimeError(f"no dialog from {program}: {line!r}")
     return elapsed
