@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Compares the hand-declared WebView2 interfaces with the table of vtable slots.
+"""Compares the hand-declared WebView2 (or Windows Runtime) interfaces with the table
+of vtable slots. A Windows Runtime table has no base column: its interfaces derive from
+IInspectable.
 
 Usage: check_webview2_abi.py HEADER TABLE [--self-test]
 
@@ -16,7 +18,9 @@ import sys
 
 STRUCT = re.compile(r"^struct (\w+) : (\w+) \{$")
 IID = re.compile(r'static constexpr GUID iid = guid\("(\{[0-9a-fA-F-]{36}\})"\);')
-METHOD = re.compile(r"virtual HRESULT STDMETHODCALLTYPE (\w+)\(|KOLE_WV2_UNUSED\((\w+)\)")
+METHOD = re.compile(r"virtual HRESULT STDMETHODCALLTYPE (\w+)\(|KOLE_[A-Z0-9]+_UNUSED\((\w+)\)")
+# Interfaces every table builds on without listing them.
+ROOTS = ("IUnknown", "IInspectable")
 
 
 def read_table(path):
@@ -25,7 +29,21 @@ def read_table(path):
     with open(path, encoding="utf-8") as table:
         lines = [line.rstrip("\n") for line in table if line.strip() and not line.startswith("#")]
     for line in lines[1:]:
-        name, base, iid, slot, method = line.split("\t")
+        fields = line.split("\t")
+        if len(fields) == 4:
+            # The Windows Runtime table: every interface derives from IInspectable, names
+            # carry their namespace, and rows without a slot are not called.
+            name, iid, slot, method = fields
+            base = "IInspectable"
+            if not re.fullmatch(r"[\w.]+", name):
+                continue  # an event handler, which the shell never implements
+            name = name.rsplit(".", 1)[-1]
+            if not slot.isdigit():
+                interfaces.setdefault(name, (base, iid.lower()))
+                slots[name]
+                continue
+        else:
+            name, base, iid, slot, method = fields
         if interfaces.setdefault(name, (base, iid.lower())) != (base, iid.lower()):
             raise SystemExit(f"table: {name} has two bases or IIDs")
         if int(slot) in slots[name]:
@@ -68,7 +86,7 @@ def problems(text, interfaces, methods):
         base, iid = interfaces[name]
         if d["base"] != base:
             found.append(f"{name}: base {d['base']}, the table says {base}")
-        if base != "IUnknown" and base not in seen:
+        if base not in ROOTS and base not in seen:
             found.append(f"{name}: its base {base} is not declared before it")
         if d["iid"] != iid:
             found.append(f"{name}: IID {d['iid']}, the table says {iid}")

@@ -1,6 +1,7 @@
 #include "platform/win32/theme.h"
 
 #include "platform/win32/native_library.h"
+#include "platform/win32/windows_version.h"
 #include "window/dark_frame.h"
 
 #include <dwmapi.h>
@@ -11,7 +12,6 @@ namespace kole::platform::win32 {
 
 namespace {
 
-using RtlGetVersionFunction = LONG WINAPI(OSVERSIONINFOW*);
 using ShouldAppsUseDarkModeFunction = BOOL WINAPI();
 
 constexpr wchar_t personalize_key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
@@ -55,15 +55,7 @@ std::optional<bool> system_prefers_dark()
 
 std::uint32_t windows_build_number()
 {
-    static const std::uint32_t build = [] {
-        static const auto ntdll = NativeLibrary::load_system(L"ntdll.dll");
-        auto* get_version = ntdll.symbol<RtlGetVersionFunction>("RtlGetVersion");
-        OSVERSIONINFOW info {};
-        info.dwOSVersionInfoSize = sizeof info;
-        if (!get_version || get_version(&info) != 0)
-            return std::uint32_t {0};
-        return static_cast<std::uint32_t>(info.dwBuildNumber);
-    }();
+    static const std::uint32_t build = windows_version().build;
     return build;
 }
 

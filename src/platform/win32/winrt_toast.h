@@ -1,0 +1,43 @@
+#pragma once
+
+// One toast, from its request to Show, through the Windows notification platform.
+// Runs on a worker, never on the window's thread; nothing here is reported to the page.
+
+#include "notification/toast_request.h"
+#include "platform/win32/activation_factory.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kole::platform::win32 {
+
+// The process-wide factory slots of the three classes a toast needs.
+struct ToastFactorySlots {
+    FactorySlot xml_document;
+    FactorySlot toast_notification;
+    FactorySlot toast_notification_manager;
+};
+
+ToastFactorySlots& process_toast_factory_slots();
+
+// How far a toast got. The shell drops it; tests and the benchmark read it.
+enum class ToastStep {
+    shown,
+    no_xml_document,  // its factory or the activation failed
+    not_loaded,       // LoadXml refused the document
+    not_created,      // no ToastNotification
+    no_notifier,      // no notifier for the identity
+    not_shown,        // Show failed
+};
+
+struct ToastOutcome {
+    ToastStep step = ToastStep::shown;
+    HRESULT result = S_OK;
+};
+
+// Builds the toast document for `request` and shows it under `identity`; stops at
+// the first step that fails, without retrying. `major_version` picks the template.
+ToastOutcome deliver_toast(const notification::ToastRequest& request, const std::string& identity,
+                           std::uint32_t major_version, const ActivationCalls& calls, ToastFactorySlots& slots);
+
+}  // namespace kole::platform::win32
