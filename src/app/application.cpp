@@ -2,6 +2,7 @@
 
 #include "app/fatal.h"
 #include "bridge/bridge_scripts.h"
+#include "bridge/events/native_events.h"
 #include "config/naming.h"
 #include "window/create_window.h"
 #include "window/webview_environment.h"
@@ -28,6 +29,9 @@ Application::Application(config::AppContext context, std::string invoke_key)
     : m_context(std::move(context))
     , m_base_url(config::base_url(m_context.config, asset_origin_url()))
     , m_invoke_key(std::move(invoke_key))
+    // The bus lives inside the application, so it may call back into it.
+    , m_events(std::make_shared<bridge::events::EventBus>(
+          [this](const std::string& label, std::string script) { evaluate_script(label, std::move(script)); }))
 {
 }
 
@@ -144,10 +148,17 @@ Result<void> Application::create_window(const config::WindowConfig& config)
         };
     }
     services.on_page_close_request = [this, label] { on_page_close_request(label); };
+    services.on_page_load = [this, label](platform::PageLoad load, const std::string&) {
+        // The old document and its listeners are gone; a listener it left must not
+        // keep the window from closing, nor be delivered to.
+        if (load == platform::PageLoad::committed)
+            m_events->forget_webview(label);
+    };
+    services.on_drag = [this, label](const platform::DragEvent& event) { on_drag(label, event); };
 
     platform::WindowCallbacks callbacks;
     callbacks.on_event = [this, label](const platform::WindowEvent& event) { on_window_event(label, event); };
-    callbacks.on_close_requested = [] { return platform::CloseDecision::close; };
+    callbacks.on_close_requested = [this, label] { return bridge::events::request_close(*m_events, label); };
 
     auto created = window::create_window(*m_runtime, m_context, config, m_base_url, std::move(services),
                                          std::move(callbacks));
@@ -160,9 +171,26 @@ Result<void> Application::create_window(const config::WindowConfig& config)
 
 void Application::on_window_event(const std::string& label, const platform::WindowEvent& event)
 {
-    deliver({bridge::RunEvent::Kind::window_event, label});
+    // A backend whose drop target is the window reports drags here; they are the web
+    // view's events all the same.
+    if (auto drag = bridge::events::as_drag_event(event)) {
+        on_drag(label, *drag);
+        return;
+    }
+    bridge::events::emit_window_event(*m_events, label, event);
+    bridge::RunEvent run_event {bridge::RunEvent::Kind::window_event, label};
+    run_event.window_event = event;
+    deliver(run_event);
     if (event.kind == platform::WindowEvent::Kind::destroyed)
         on_window_destroyed(label);
+}
+
+void Application::on_drag(const std::string& label, const platform::DragEvent& event)
+{
+    bridge::events::emit_drag_event(*m_events, label, event);
+    bridge::RunEvent run_event {bridge::RunEvent::Kind::webview_event, label};
+    run_event.drag_event = event;
+    deliver(run_event);
 }
 
 void Application::on_window_destroyed(const std::string& label)
@@ -174,6 +202,7 @@ void Application::on_window_destroyed(const std::string& label)
     // after that callback has returned.
     auto handles = std::make_shared<WindowEntry>(std::move(entry->second));
     m_windows.erase(entry);
+    m_events->forget_webview(label);
     m_runtime->post([handles] {});
     if (!m_windows.empty())
         return;
@@ -192,6 +221,7 @@ void Application::on_page_close_request(const std::string& label)
     if (auto entry = m_windows.find(label); entry != m_windows.end() && entry->second.webview) {
         entry->second.webview->destroy();
         entry->second.webview.reset();
+        m_events->forget_webview(label);
     }
 }
 

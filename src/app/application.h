@@ -6,6 +6,7 @@
 
 #include "app/plugin_store.h"
 #include "bridge/channel.h"
+#include "bridge/events/event_bus.h"
 #include "bridge/invoke_channel.h"
 #include "bridge/scheme_registry.h"
 #include "config/app_context.h"
@@ -29,6 +30,7 @@ public:
 
     void attach_runtime(std::unique_ptr<platform::Runtime> runtime) { m_runtime = std::move(runtime); }
     const std::shared_ptr<bridge::ChannelDataQueue>& channel_data() const { return m_channel_data; }
+    const std::shared_ptr<bridge::events::EventBus>& events() const { return m_events; }
 
     // Connects the invoke channel; call once the plugins are registered.
     void connect_bridge(std::function<bool(Application&, std::string_view, bridge::InvokeRequest&,
@@ -51,6 +53,7 @@ private:
     Result<void> setup();
     Result<void> create_window(const config::WindowConfig& config);
     void on_window_event(const std::string& label, const platform::WindowEvent& event);
+    void on_drag(const std::string& label, const platform::DragEvent& event);
     void on_window_destroyed(const std::string& label);
     void on_page_close_request(const std::string& label);
     void deliver(bridge::RunEvent event);
@@ -63,6 +66,7 @@ private:
     std::map<std::string, WindowEntry> m_windows;
     std::shared_ptr<bridge::SchemeRegistry> m_schemes = std::make_shared<bridge::SchemeRegistry>();
     std::shared_ptr<bridge::ChannelDataQueue> m_channel_data = std::make_shared<bridge::ChannelDataQueue>();
+    std::shared_ptr<bridge::events::EventBus> m_events;
     std::shared_ptr<const bridge::InvokeChannel> m_invoke_channel;
     bool m_setup_done = false;
 };

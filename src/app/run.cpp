@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/fatal.h"
 #include "bridge/commands/app_commands.h"
+#include "bridge/commands/event_commands.h"
 #include "bridge/commands/inert_command_set.h"
 #include "bridge/channel.h"
 #include "bridge/invoke_key.h"
@@ -50,7 +51,7 @@ void register_command_sets(Application& app)
 {
     std::shared_ptr<bridge::Plugin> sets[] = {
         // `path` goes here, first.
-        // `event` goes here, second.
+        std::make_shared<bridge::EventCommands>(app.events()),
         std::make_shared<bridge::InertCommandSet>("window"),
         std::make_shared<bridge::InertCommandSet>("webview"),
         std::make_shared<bridge::AppCommands>(app.context()),

@@ -60,6 +60,7 @@ std::vector<std::string> bridge_scripts(const BridgeScriptInputs& inputs)
     scripts.push_back(fill_placeholders(scripts::bridge_core,
                                         {{"__SCHEME_PREFIX__", js_string(prefix)},
                                          {"__SCHEME_SUFFIX__", js_string(suffix)}}));
+    scripts.emplace_back(scripts::event_initialization);
     return scripts;
 }
 

@@ -2,7 +2,8 @@
 
 // The bridge's own start-up scripts, filled in for one web view: the presence script,
 // the invoke initialisation script (holding this run's invoke key), the metadata
-// script and the bridge bundle, in the order they must run.
+// script and the bridge bundle (ending with the event initialisation script), in the
+// order they must run.
 
 #include "config/app_config.h"
 #include "platform/platform.h"

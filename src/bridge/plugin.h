@@ -20,6 +20,9 @@ struct RunEvent {
 
     Kind kind = Kind::other;
     std::string label;                 // window_event, webview_event
+    // The native happening that a window_event or webview_event reports.
+    std::optional<platform::WindowEvent> window_event;
+    std::optional<platform::DragEvent> drag_event;
     std::optional<int> exit_code;      // exit_requested
     bool* prevent_exit = nullptr;      // exit_requested: set true to keep the loop alive
 };

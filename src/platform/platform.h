@@ -55,6 +55,8 @@ struct WindowEvent {
         blurred,
         scale_changed,
         theme_changed,
+        // Files dragged from outside, for a backend whose drop target is the window
+        // rather than the web view; reported like WebViewOptions::on_drag.
         drag_enter,
         drag_over,
         drag_drop,
@@ -64,17 +66,31 @@ struct WindowEvent {
 
     Kind kind;
     PhysicalSize size;          // resized, scale_changed
-    PhysicalPosition position;  // moved, drag_*
-    double scale_factor = 1;    // scale_changed
-    Theme theme = Theme::light;           // theme_changed
-    std::vector<std::string> paths;       // drag_enter, drag_drop
+    PhysicalPosition position;       // moved, drag_enter, drag_over, drag_drop
+    double scale_factor = 1;         // scale_changed
+    Theme theme = Theme::light;      // theme_changed
+    std::vector<std::string> paths;  // drag_enter, drag_drop
+};
+
+// Files dragged over a web view from outside the program, when the page does not take
+// them itself (WebViewSettings::external_drop false). One drag is: enter, any number
+// of overs, then either drop or leave. Positions are in physical pixels relative to
+// the window's client area.
+struct DragEvent {
+    enum class Kind { enter, over, drop, leave };
+    DragEvent(Kind kind) : kind(kind) {}
+
+    Kind kind;
+    PhysicalPosition position;       // enter, over, drop
+    std::vector<std::string> paths;  // enter, drop: the files' paths
 };
 
 enum class CloseDecision { close, keep_open };
 
 struct WindowCallbacks {
     std::function<void(const WindowEvent&)> on_event;
-    // Asked when the user asks to close the window (close button, keyboard, menu).
+    // Asked when the user asks to close the window (close button, keyboard, menu);
+    // keep_open cancels the native close.
     std::function<CloseDecision()> on_close_requested;
 };
 
@@ -136,7 +152,9 @@ struct StartupScript {
     bool main_frame_only = true;
 };
 
-enum class PageLoad { started, finished };
+// started: a top-level navigation began; committed: its new document replaced the old
+// one (state of the old page is gone); finished: the new document has loaded.
+enum class PageLoad { started, committed, finished };
 
 struct WebViewSettings {
     bool javascript_enabled = true;
@@ -175,6 +193,8 @@ struct WebViewOptions {
     // The engine's page process died (crashed, or killed for memory). True: load the
     // start address again; the backend does.
     std::function<bool()> on_page_process_gone;
+    // Files dragged in from outside, while external_drop is false.
+    std::function<void(const DragEvent&)> on_drag;
 };
 
 class WebView {

@@ -63,6 +63,8 @@ Result<CreatedWindow> create_window(platform::Runtime& runtime, const config::Ap
     options.on_message = std::move(services.on_message);
     options.on_navigation = std::move(services.on_navigation);
     options.on_page_close_request = std::move(services.on_page_close_request);
+    options.on_page_load = std::move(services.on_page_load);
+    options.on_drag = std::move(services.on_drag);
 
     auto webview = runtime.create_webview(**window, std::move(options));
     if (!webview)

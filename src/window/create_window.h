@@ -25,6 +25,8 @@ struct WebViewServices {
     std::function<void(std::string message, std::string page_url)> on_message;
     std::function<bool(const std::string& url)> on_navigation;
     std::function<void()> on_page_close_request;
+    std::function<void(platform::PageLoad, const std::string& url)> on_page_load;
+    std::function<void(const platform::DragEvent&)> on_drag;
     window::DebugLog asset_debug_log;
 };
 

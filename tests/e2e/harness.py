@@ -257,6 +257,8 @@ class X11:
         lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                                    ctypes.POINTER(X11._Event)]
         lib.XFlush.argtypes = [ctypes.c_void_p]
+        lib.XMoveResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                          ctypes.c_uint, ctypes.c_uint]
         lib.XFree.argtypes = [ctypes.c_void_p]
         lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
@@ -311,6 +313,11 @@ class X11:
                 return windows[0]
             time.sleep(0.1)
         raise AssertionError("no window titled %r appeared" % title)
+
+    def move_resize(self, window, x, y, width, height):
+        """Moves and resizes a top-level window, as a user does through the window manager."""
+        self.lib.XMoveResizeWindow(self.display, window, x, y, width, height)
+        self.lib.XFlush(self.display)
 
     def request_close(self, window):
         """Asks the window to close, as a window manager's close button does."""

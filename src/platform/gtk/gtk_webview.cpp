@@ -14,9 +14,24 @@ namespace kole::platform::gtk {
 // Everything the web view's signal handlers reach. Owned by the web view wrapper;
 // tasks posted to the loop hold it weakly, since the web view may go first.
 struct GtkShellWebView::Hooks {
+    // One drag of files from outside the program. GTK reports the files only when
+    // asked for them, and reports a leave just before every drop, so the drag is
+    // tracked here: the enter goes out once the files are known, and a leave only
+    // when no drop follows it.
+    struct Drag {
+        enum class Phase { none, entering, inside, dropping };
+        GdkDragContext* context = nullptr;  // compared only, never used after the drag
+        Phase phase = Phase::none;
+        bool entered = false;
+        PhysicalPosition position;
+        std::vector<std::string> paths;
+        std::uint64_t serial = 0;  // a pending leave stands only while this is unchanged
+    };
+
     GtkRuntime* runtime = nullptr;
     GtkShellWindow* window = nullptr;
     WebViewOptions options;
+    Drag drag;
     std::weak_ptr<Hooks> self;
 };
 
@@ -167,70 +182,135 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
     const char* uri = webkit_web_view_get_uri(view);
     if (event == WEBKIT_LOAD_STARTED)
         hooks->options.on_page_load(PageLoad::started, uri ? uri : "");
+    else if (event == WEBKIT_LOAD_COMMITTED)
+        hooks->options.on_page_load(PageLoad::committed, uri ? uri : "");
     else if (event == WEBKIT_LOAD_FINISHED)
         hooks->options.on_page_load(PageLoad::finished, uri ? uri : "");
 }
 
-// Files dragged in from outside the program go to the window, never to the page.
-bool is_external_drag(GdkDragContext* context)
+// Files dragged in from outside the program are reported to the shell and never reach
+// the page; drags inside the page stay the engine's.
+bool is_ours(GtkShellWebView::Hooks* hooks, GdkDragContext* context)
 {
-    return gtk_drag_get_source_widget(context) == nullptr;
+    return gtk_drag_get_source_widget(context) == nullptr && !hooks->options.settings.external_drop;
 }
 
 PhysicalPosition drag_position(GtkShellWebView::Hooks* hooks, int x, int y)
 {
+    // The web view fills the client area, so its coordinates are the client area's.
     const double scale = hooks->window->scale_factor();
     return {static_cast<std::int32_t>(std::lround(x * scale)), static_cast<std::int32_t>(std::lround(y * scale))};
 }
 
-gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, int x, int y, guint time, gpointer data)
+void report_drag(GtkShellWebView::Hooks* hooks, DragEvent::Kind kind)
 {
-    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
-    if (!is_external_drag(context) || hooks->options.settings.external_drop)
-        return FALSE;
-    gdk_drag_status(context, GDK_ACTION_COPY, time);
-    WindowEvent event {WindowEvent::Kind::drag_over};
-    event.position = drag_position(hooks, x, y);
-    hooks->window->report(event);
-    return TRUE;
-}
-
-gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, int, int, guint time, gpointer data)
-{
-    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
-    if (!is_external_drag(context) || hooks->options.settings.external_drop)
-        return FALSE;
-    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
-    return TRUE;
-}
-
-void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, int x, int y, GtkSelectionData* selection,
-                           guint, guint time, gpointer data)
-{
-    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
-    if (!is_external_drag(context) || hooks->options.settings.external_drop)
+    if (!hooks->options.on_drag)
         return;
-    g_signal_stop_emission_by_name(widget, "drag-data-received");
-    WindowEvent event {WindowEvent::Kind::drag_drop};
-    event.position = drag_position(hooks, x, y);
+    DragEvent event {kind};
+    if (kind != DragEvent::Kind::leave)
+        event.position = hooks->drag.position;
+    if (kind == DragEvent::Kind::enter || kind == DragEvent::Kind::drop)
+        event.paths = hooks->drag.paths;
+    hooks->options.on_drag(event);
+}
+
+void request_files(GtkWidget* widget, GdkDragContext* context, guint time)
+{
+    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+}
+
+std::vector<std::string> dropped_paths(GtkSelectionData* selection)
+{
+    std::vector<std::string> paths;
     if (gchar** uris = gtk_selection_data_get_uris(selection)) {
         for (gchar** uri = uris; *uri; ++uri) {
             if (GCharPtr path {g_filename_from_uri(*uri, nullptr, nullptr)})
-                event.paths.emplace_back(path.get());
+                paths.emplace_back(path.get());
         }
         g_strfreev(uris);
     }
-    hooks->window->report(event);
-    gtk_drag_finish(context, TRUE, FALSE, time);
+    return paths;
+}
+
+gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time, gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (!is_ours(hooks, context))
+        return FALSE;
+    auto& drag = hooks->drag;
+    ++drag.serial;
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
+    drag.position = drag_position(hooks, x, y);
+    if (drag.context != context || drag.phase == GtkShellWebView::Hooks::Drag::Phase::none) {
+        drag = {context, GtkShellWebView::Hooks::Drag::Phase::entering, false, drag.position, {}, drag.serial};
+        request_files(widget, context, time);
+    } else if (drag.phase == GtkShellWebView::Hooks::Drag::Phase::inside) {
+        report_drag(hooks, DragEvent::Kind::over);
+    }
+    return TRUE;
+}
+
+gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, int x, int y, guint time, gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (!is_ours(hooks, context))
+        return FALSE;
+    auto& drag = hooks->drag;
+    ++drag.serial;  // the leave GTK sent just before is not a real one
+    drag.context = context;
+    drag.phase = GtkShellWebView::Hooks::Drag::Phase::dropping;
+    drag.position = drag_position(hooks, x, y);
+    request_files(widget, context, time);
+    return TRUE;
+}
+
+void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, int, int, GtkSelectionData* selection, guint,
+                           guint time, gpointer data)
+{
+    using Phase = GtkShellWebView::Hooks::Drag::Phase;
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (!is_ours(hooks, context))
+        return;
+    g_signal_stop_emission_by_name(widget, "drag-data-received");
+    auto& drag = hooks->drag;
+    if (drag.context != context)
+        return;
+    if (drag.phase == Phase::entering) {
+        drag.paths = dropped_paths(selection);
+        drag.phase = Phase::inside;
+        drag.entered = true;
+        report_drag(hooks, DragEvent::Kind::enter);
+    } else if (drag.phase == Phase::dropping) {
+        auto paths = dropped_paths(selection);
+        if (!paths.empty() || drag.paths.empty())
+            drag.paths = std::move(paths);
+        if (!drag.entered)
+            report_drag(hooks, DragEvent::Kind::enter);
+        report_drag(hooks, DragEvent::Kind::drop);
+        drag = {nullptr, Phase::none, false, {}, {}, drag.serial + 1};
+        gtk_drag_finish(context, TRUE, FALSE, time);
+    }
 }
 
 void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer data)
 {
     auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
-    if (!is_external_drag(context) || hooks->options.settings.external_drop)
+    if (!is_ours(hooks, context))
         return;
     g_signal_stop_emission_by_name(widget, "drag-leave");
-    hooks->window->report({WindowEvent::Kind::drag_leave});
+    if (hooks->drag.context != context)
+        return;
+    // GTK reports a leave right before a drop: wait until the loop has handled the
+    // rest of this happening, and report the leave only if no drop or motion came.
+    hooks->runtime->post([weak = hooks->self, context, serial = hooks->drag.serial] {
+        auto alive = weak.lock();
+        if (!alive || alive->drag.context != context || alive->drag.serial != serial)
+            return;
+        const bool entered = alive->drag.entered;
+        alive->drag = {nullptr, GtkShellWebView::Hooks::Drag::Phase::none, false, {}, {}, serial + 1};
+        if (entered)
+            report_drag(alive.get(), DragEvent::Kind::leave);
+    });
 }
 
 GObjectPtr<WebKitSettings> make_settings(const WebViewSettings& wanted)

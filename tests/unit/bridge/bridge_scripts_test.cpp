@@ -17,7 +17,7 @@ TEST(BridgeScripts, ComeInOrderWithEveryPlaceholderFilled)
 {
     auto scripts = bridge_scripts({"KEY<&>\"quote", "main", WebEngine::webkit, false,
                                    kole::config::BridgePattern::brownfield, false});
-    ASSERT_EQ(scripts.size(), 6u);
+    ASSERT_EQ(scripts.size(), 7u);
     EXPECT_TRUE(contains(scripts[0], "\"isOrvel\""));
     EXPECT_TRUE(contains(scripts[1], "const INVOKE_KEY = \"KEY<&>\\\"quote\";")) << "the key goes in as a JSON string";
     EXPECT_TRUE(contains(scripts[1], "const IPC_URL = \"ipc://localhost/\";"));
@@ -26,6 +26,7 @@ TEST(BridgeScripts, ComeInOrderWithEveryPlaceholderFilled)
     EXPECT_TRUE(contains(scripts[3], "pattern: \"brownfield\""));
     EXPECT_TRUE(contains(scripts[4], "Object.freeze(ipc)"));
     EXPECT_TRUE(contains(scripts[5], "convertFileSrc"));
+    EXPECT_TRUE(contains(scripts[6], "\"__internal_unstable_listeners_function_id__\"")) << "the bundle ends with events";
     for (const auto& script : scripts) {
         EXPECT_FALSE(contains(script, "@NAMING_")) << script;
         EXPECT_FALSE(contains(script, "__INVOKE_KEY__")) << script;
@@ -43,7 +44,7 @@ TEST(BridgeScripts, UseEachEnginesSchemeFormAndFreezeOnRequest)
 {
     auto webview2 = bridge_scripts({"k", "main", WebEngine::webview2, false, kole::config::BridgePattern::brownfield,
                                     true});
-    ASSERT_EQ(webview2.size(), 7u);
+    ASSERT_EQ(webview2.size(), 8u);
     EXPECT_TRUE(contains(webview2[1], "const IPC_URL = \"http://ipc.localhost/\";"));
     EXPECT_EQ(webview2[3].find("Object.freeze(Object.prototype)") != std::string::npos, true);
     EXPECT_TRUE(contains(webview2[6], "const SCHEME_PREFIX = \"http://\";"));

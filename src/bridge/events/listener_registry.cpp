@@ -1,0 +1,69 @@
+#include "bridge/events/listener_registry.h"
+
+#include <algorithm>
+
+namespace kole::bridge::events {
+
+void ListenerRegistry::add(const std::string& webview_label, const std::string& event, ListenerId id,
+                           EventTarget target)
+{
+    std::lock_guard lock(m_mutex);
+    m_webviews[webview_label][event].push_back({id, std::move(target)});
+}
+
+bool ListenerRegistry::remove(const std::string& event, ListenerId id)
+{
+    std::lock_guard lock(m_mutex);
+    bool removed = false;
+    for (auto webview = m_webviews.begin(); webview != m_webviews.end();) {
+        auto& events = webview->second;
+        if (auto listeners = events.find(event); listeners != events.end()) {
+            removed |= std::erase_if(listeners->second, [id](const Listener& listener) { return listener.id == id; }) > 0;
+            if (listeners->second.empty())
+                events.erase(listeners);
+        }
+        webview = events.empty() ? m_webviews.erase(webview) : std::next(webview);
+    }
+    return removed;
+}
+
+void ListenerRegistry::remove_webview(const std::string& webview_label)
+{
+    std::lock_guard lock(m_mutex);
+    m_webviews.erase(webview_label);
+}
+
+std::vector<Recipients> ListenerRegistry::recipients(const std::string& event,
+                                                     const std::optional<EventFilter>& filter) const
+{
+    std::vector<Recipients> found;
+    std::lock_guard lock(m_mutex);
+    for (const auto& [label, events] : m_webviews) {
+        auto listeners = events.find(event);
+        if (listeners == events.end())
+            continue;
+        Recipients recipients {label, {}};
+        for (const auto& listener : listeners->second) {
+            if (!filter || filter->passes(listener.target))
+                recipients.ids.push_back(listener.id);
+        }
+        if (!recipients.ids.empty())
+            found.push_back(std::move(recipients));
+    }
+    return found;
+}
+
+bool ListenerRegistry::any_listener(const std::string& event,
+                                    const std::function<bool(const EventTarget&)>& wanted) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [label, events] : m_webviews) {
+        auto listeners = events.find(event);
+        if (listeners != events.end()
+            && std::ranges::any_of(listeners->second, [&](const Listener& listener) { return wanted(listener.target); }))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace kole::bridge::events
