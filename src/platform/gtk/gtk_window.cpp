@@ -72,11 +72,7 @@ GtkShellWindow::~GtkShellWindow()
 {
     if (!m_window)
         return;
-    auto* settings = gtk_settings_get_default();
-    for (auto handler : m_theme_handlers) {
-        if (handler)
-            g_signal_handler_disconnect(settings, handler);
-    }
+    disconnect_theme_watch();
     g_signal_handlers_disconnect_by_data(m_window, this);
     gtk_widget_destroy(GTK_WIDGET(m_window));
     g_object_unref(m_window);
@@ -95,6 +91,20 @@ void GtkShellWindow::connect_signals()
     m_theme_handlers[0] = g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(on_theme_changed), this);
     m_theme_handlers[1] = g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme",
                                            G_CALLBACK(on_theme_changed), this);
+    m_portal_watch = watch_portal_color_scheme([this] { on_theme_changed(nullptr, nullptr, this); });
+}
+
+void GtkShellWindow::disconnect_theme_watch()
+{
+    auto* settings = gtk_settings_get_default();
+    for (auto& handler : m_theme_handlers) {
+        if (handler)
+            g_signal_handler_disconnect(settings, handler);
+        handler = 0;
+    }
+    if (m_portal_watch)
+        unwatch_portal_color_scheme(m_portal_watch);
+    m_portal_watch = 0;
 }
 
 void GtkShellWindow::report(const WindowEvent& event)
@@ -117,12 +127,7 @@ void GtkShellWindow::on_destroy(GtkWidget*, gpointer self)
 {
     auto* window = static_cast<GtkShellWindow*>(self);
     auto* native = window->m_window;
-    auto* settings = gtk_settings_get_default();
-    for (auto& handler : window->m_theme_handlers) {
-        if (handler)
-            g_signal_handler_disconnect(settings, handler);
-        handler = 0;
-    }
+    window->disconnect_theme_watch();
     g_signal_handlers_disconnect_by_data(native, window);
     window->m_window = nullptr;
     window->report({WindowEvent::Kind::destroyed});

@@ -26,12 +26,12 @@ public:
     void destroy() override;
 
     GtkWindow* native() const { return m_window; }
-    // Reports a drag of files from outside, which the web view hands to the window.
-    void report(const WindowEvent& event);
 
 private:
+    void report(const WindowEvent& event);
     GtkShellWindow(GtkWindow* window, const config::WindowConfig& config, WindowCallbacks callbacks);
     void connect_signals();
+    void disconnect_theme_watch();
 
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
@@ -52,6 +52,7 @@ private:
     PhysicalPosition m_last_position;
     Theme m_theme = Theme::light;
     gulong m_theme_handlers[2] {};
+    unsigned m_portal_watch = 0;
 };
 
 }  // namespace kole::platform::gtk
