@@ -28,3 +28,7 @@ cmake --build build-asan -j"$jobs" --target kole_unit_tests kole_toast_document_
 cmake --preset win32
 cmake --build build-win32 -j"$jobs"
 (cd build-win32 && ctest --output-on-failure -j"$jobs")
+
+# The Windows installer, from the Windows build above: its tables, then a silent
+# install and uninstall in a fresh wine prefix.
+./tools/check-msi.sh "$(./tools/build-msi.sh build-win32)"

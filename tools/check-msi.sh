@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Checks the Windows installer: its tables hold the stamped executable, the Start-menu
+# shortcut with its AppUserModel ID and the ID's registration; then, in a fresh wine
+# prefix, a silent install puts the files and registry values in place and a silent
+# uninstall takes them all away again.
+# Usage: tools/check-msi.sh <package.msi>
+set -euo pipefail
+package=$(realpath "$1")
+
+fail() { echo "check-msi: $*" >&2; exit 1; }
+expect() { grep -q -E -- "$2" <<<"$1" || fail "$3"; }
+
+tables=$(msiinfo tables "$package")
+for table in File Shortcut MsiShortcutProperty Registry Component RemoveFile; do
+    expect "$tables" "^$table\$" "no $table table"
+done
+files=$(msiinfo export "$package" File)
+shortcut=$(msiinfo export "$package" Shortcut)
+property=$(msiinfo export "$package" MsiShortcutProperty)
+registry=$(msiinfo export "$package" Registry)
+printf '%s\n' "$files" "$shortcut" "$property" "$registry"
+expect "$files" $'\tkole_crm\\.exe\t' "no kole_crm.exe"
+expect "$shortcut" $'^StartMenuShortcut\tProgramMenuFolder\tKOLE-CRM\t' "no Start-menu shortcut KOLE-CRM"
+expect "$property" $'\tStartMenuShortcut\t\\{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3\\} 5\tco\\.lumeqra\\.crm' \
+    "the shortcut has no AppUserModel ID"
+expect "$registry" $'\t1\tSoftware\\\\Classes\\\\AppUserModelId\\\\co\\.lumeqra\\.crm\\\\?\tDisplayName\tKOLE-CRM\t' \
+    "no DisplayName registration"
+expect "$registry" $'\tIconUri\t' "no IconUri registration"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/tables" && msidump -t -d "$work/tables" "$package" >/dev/null
+[[ -s "$work/tables/MsiShortcutProperty.idt" ]] || fail "msidump shows no MsiShortcutProperty table"
+(cd "$work" && msiextract -C files "$package" >/dev/null)
+exe=$(find "$work/files" -name kole_crm.exe | head -1)
+[[ -n $exe ]] || fail "kole_crm.exe not in the cabinet"
+grep -a -q '__ORVEL_BUNDLE_TYPE_VAR_MSI' "$exe" || fail "kole_crm.exe is not stamped MSI"
+
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine msiexec /i "$package" /qn
+user=$(wine cmd /c echo %USERNAME% 2>/dev/null | tr -d '\r')
+programs="$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs"
+menu="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+wineserver -w
+[[ -f "$programs/KOLE-CRM/kole_crm.exe" ]] || fail "not installed under the local programs folder"
+[[ -f "$menu/KOLE-CRM.lnk" ]] || fail "no Start-menu shortcut"
+grep -q -A3 'AppUserModelId\\\\co.lumeqra.crm\]' "$WINEPREFIX/user.reg" || fail "no AppUserModelId key"
+grep -q '"DisplayName"="KOLE-CRM"' "$WINEPREFIX/user.reg" || fail "no DisplayName value"
+
+wine msiexec /x "$package" /qn
+wineserver -w
+[[ ! -e "$programs/KOLE-CRM" ]] || fail "the program folder is left after uninstall"
+[[ ! -e "$menu/KOLE-CRM.lnk" ]] || fail "the shortcut is left after uninstall"
+! grep -q 'AppUserModelId\\\\co.lumeqra.crm\]' "$WINEPREFIX/user.reg" || fail "the registration is left after uninstall"
+echo "check-msi: $package passed ($(stat -c %s "$package") bytes)"
