@@ -2,9 +2,11 @@
 
 #include "app/application.h"
 #include "app/fatal.h"
+#include "app/path_folders.h"
 #include "bridge/commands/app_commands.h"
 #include "bridge/commands/event_commands.h"
 #include "bridge/commands/inert_command_set.h"
+#include "bridge/commands/path_commands.h"
 #include "bridge/channel.h"
 #include "bridge/invoke_key.h"
 #include "config/app_context.h"
@@ -50,7 +52,7 @@ void apply_runtime_environment(const config::AppContext& context)
 void register_command_sets(Application& app)
 {
     std::shared_ptr<bridge::Plugin> sets[] = {
-        // `path` goes here, first.
+        std::make_shared<bridge::PathCommands>(running_folder_source(), app.context().config.identifier),
         std::make_shared<bridge::EventCommands>(app.events()),
         std::make_shared<bridge::InertCommandSet>("window"),
         std::make_shared<bridge::InertCommandSet>("webview"),

@@ -233,6 +233,10 @@ Result<std::unique_ptr<Runtime>> create_runtime();
 
 WebEngine web_engine();
 
+// How the system spells file paths: drive letters and backslashes, or "/" alone.
+enum class PathConvention { windows, posix };
+PathConvention path_convention();
+
 // Fills `bytes` from the operating system's cryptographic random source.
 Result<void> fill_random(std::span<std::uint8_t> bytes);
 

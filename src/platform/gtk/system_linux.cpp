@@ -18,6 +18,11 @@ WebEngine web_engine()
     return WebEngine::webkit;
 }
 
+PathConvention path_convention()
+{
+    return PathConvention::posix;
+}
+
 Result<void> fill_random(std::span<std::uint8_t> bytes)
 {
     std::size_t filled = 0;
