@@ -15,59 +15,189 @@ const { spawnSync } = require("child_process");
 const CWD = { windows: "C:\\work", posix: "/work" };
 const NODE = { windows: path.win32, posix: path.posix };
 
-// The rules' own text for the long-path prefix removal, for comparing with node.
+// Stands for an error answer ("path does not have a parent", ...).
+const ERROR = Symbol("error");
+
+// The long-path prefix removal of ours, for comparing with node's answers.
 function stripLongPrefix(text) {
     if (!text.startsWith("\\\\?\\")) return text;
     const rest = text.slice(4);
-    if (rest.startsWith("UNC\\")) return "\\\\" + rest.slice(4);
-    return /^[A-Za-z]:\\/.test(rest) ? rest : text;
+    const share = rest.startsWith("UNC\\");
+    if (!share && !/^[A-Za-z]:\\/.test(rest)) return text;
+    if (rest.includes("/") || /\\\.\.?(\\|$)/.test(rest)) return text;
+    return share ? "\\\\" + rest.slice(4) : rest;
 }
 
-const isSep = (c) => c === "\\" || c === "/";
-// A Windows path with a root separator but no drive or share ("\a", "\\server").
-const rootedWithoutPrefix = (p) => isSep(p[0] || "") && !/^[\\/][\\/][^\\/]+[\\/][^\\/]/.test(p) && !p.startsWith("\\\\?\\");
-const hasDotPiece = (p) => /(^|[\\/])\.([\\/]|$)/.test(p);
-const hasRepeatedSeparator = (p) => /.[\\/][\\/]/.test(p);
+const inputs = (c) => (c.paths ? c.paths : [c.path]);
+const anyInput = (c, test) => inputs(c).some(test);
+const firstPiece = (c) => inputs(c).find((p) => p.length > 0) || "";
 const isVerbatim = (p) => p.startsWith("\\\\?\\");
-const startsWithDriveRelative = (p) => /^[A-Za-z]:([^\\/]|$)/.test(p);
-const hasDriveRelativePiece = (paths) => paths.some((p) => /^[A-Za-z]:([^\\/]|$)/.test(p));
+const isDevice = (p) => /^[\\/][\\/]\.[\\/]/.test(p);
+const isShareRoot = (p) => /^[\\/]{2}[^\\/.?][^\\/]*[\\/][^\\/]+[\\/]*$/.test(p);
+// The path without "." pieces at its end, which are not components ("a\\b\\." is "a\\b").
+const withoutTrailingDots = (p) => {
+    let text = p;
+    while (/.[\\/]\.[\\/]*$/.test(text)) text = text.replace(/[\\/]\.[\\/]*$/, "");
+    return text;
+};
+const rootedWithoutPrefix = (p) => /^[\\/]/.test(p) && !/^[\\/]{2}[^\\/]+[\\/]+[^\\/]/.test(p) && !isVerbatim(p);
+const endsWithSeparator = (v) => /[\\/]$/.test(v);
 
-// Each entry: the form and operations it covers, its name, the rule of ours behind it,
-// and a narrow test on the case, node's answer and ours.
+// How our answers differ from node's, by the rule of ours that causes it. An "adjust"
+// entry turns node's answer into ours where the rule applies; the adjustments that a
+// case needs are applied in order, so one case may use several. A "class" entry covers
+// a kind of input whose meaning differs as a whole; it explains any difference there.
 const KNOWN_DIFFERENCES = [
+    {
+        forms: ["windows"], ops: ["dirname", "basename", "extname"], name: "trailing-dot-piece-ignored",
+        why: "a \".\" piece is no component, so a path ending in \"\\.\" has the last component before it",
+        adjust: (v, c, p) => {
+            const stripped = withoutTrailingDots(c.path);
+            return stripped === c.path ? v : nodeAnswer(p, { ...c, path: stripped });
+        },
+    },
     // The command contract, both forms.
     {
-        forms: ["windows", "posix"], ops: ["extname"], name: "extension-without-dot",
-        why: "extname answers the extension without its dot",
-        applies: (c, node, ours) => ours.ok && node === "." + ours.value,
+        forms: ["windows", "posix"], ops: ["basename"], name: "ext-equal-to-name-kept",
+        why: "an ext that is the whole name is not removed, so the answer is never empty",
+        adjust: (v, c, p) => (v === "" && c.ext && p.basename(c.path) === c.ext ? c.ext : v),
     },
     {
         forms: ["windows", "posix"], ops: ["basename", "extname"], name: "error-instead-of-empty",
         why: "no name or no extension is an error (\"path does not have a basename/extension\"), not an empty text",
-        applies: (c, node, ours) => !ours.ok && node === "",
+        adjust: (v) => (v === "" ? ERROR : v),
+    },
+    {
+        forms: ["windows", "posix"], ops: ["extname"], name: "extension-without-dot",
+        why: "extname answers the extension without its dot",
+        adjust: (v) => (typeof v === "string" && v.startsWith(".") ? v.slice(1) : v),
     },
     {
         forms: ["windows", "posix"], ops: ["dirname"], name: "error-for-root-or-empty",
         why: "a root or an empty path has no parent: \"path does not have a parent\"",
-        applies: (c, node, ours, p) => !ours.ok && (c.path === "" || p.dirname(node) === node),
+        adjust: (v, c, p) => {
+            if (c.path === "" || /^[\\/]+$/.test(c.path)) return ERROR;
+            const root = p.parse(c.path).root;
+            const rest = c.path.slice(root.length).split(/[\\/]/);
+            const dotIsPiece = (x) => x === "." && /[\\/]$/.test(root);
+            return c.form === "windows" && root !== "" && rest.every((x) => x === "" || dotIsPiece(x)) ? ERROR : v;
+        },
     },
     {
-        forms: ["windows", "posix"], ops: ["basename"], name: "ext-equal-to-name-kept",
-        why: "an ext that is the whole name is not removed, so the answer is never empty",
-        applies: (c, node, ours, p) => ours.ok && c.ext !== undefined && ours.value === c.ext && ours.value === p.basename(c.path),
+        forms: ["posix"], ops: ["basename"], name: "all-slashes-have-no-name",
+        why: "a path of slashes has no name; node answers the path itself when given an ext",
+        adjust: (v, c) => (/^\/+$/.test(c.path) ? ERROR : v),
     },
     // Windows form.
     {
         forms: ["windows"], ops: ["isAbsolute"], name: "rooted-without-drive-is-relative",
         why: "\"\\x\" is relative to the current drive, so only a drive or share with a root is absolute",
-        applies: (c, node, ours) => node === true && ours.value === false && rootedWithoutPrefix(c.path),
+        adjust: (v, c) => (v === true && rootedWithoutPrefix(c.path) ? false : v),
     },
     {
         forms: ["windows"], ops: ["normalize", "join", "resolve", "dirname"], name: "long-path-prefix-removed",
         why: "answers never carry the \\\\?\\ prefix where the plain form names the same place",
-        applies: (c, node, ours) => ours.ok && node !== ours.value && isVerbatim(node) && stripLongPrefix(node) === ours.value,
+        adjust: (v) => (typeof v === "string" ? stripLongPrefix(v) : v),
+    },
+    {
+        forms: ["windows"], ops: ["basename"], name: "root-has-no-name",
+        why: "a root has no file name; node answers its separators when given an ext",
+        adjust: (v) => (typeof v === "string" && /^[\\/]+$/.test(v) ? ERROR : v),
+    },
+    {
+        forms: ["windows"], ops: ["basename"], name: "dot-pieces-have-no-name",
+        why: "a last piece \".\" or \"..\" is no file name: \"path does not have a basename\"",
+        adjust: (v) => (v === "." || v === ".." ? ERROR : v),
+    },
+    {
+        forms: ["windows"], ops: ["basename", "extname"], name: "share-root-has-no-name",
+        why: "\\\\server\\share is a root, so its share name is no file name",
+        adjust: (v, c) => (isShareRoot(withoutTrailingDots(c.path)) ? ERROR : v),
+    },
+    {
+        forms: ["windows"], ops: ["dirname"], name: "parent-of-one-piece-is-empty",
+        why: "the path without its only component is empty",
+        adjust: (v, c) => (v === "." && /^[^\\/:]*[\\/]*$/.test(withoutTrailingDots(c.path)) ? "" : v),
+    },
+    {
+        forms: ["windows"], ops: ["dirname"], name: "parent-without-trailing-separators",
+        why: "the parent ends at its last component: separators and \".\" pieces after it are not kept",
+        adjust: (v, c, p) => {
+            if (typeof v !== "string") return v;
+            let text = v;
+            for (;;) {
+                if (/[\\/]\.$/.test(text)) text = text.slice(0, -1);
+                else if (endsWithSeparator(text) && p.dirname(text) !== text) text = text.slice(0, -1);
+                else break;
+            }
+            return text;
+        },
+    },
+    {
+        forms: ["windows"], ops: ["normalize", "join"], name: "fold-to-nothing-is-empty",
+        why: "a path that folds to nothing normalizes to an empty text (only \".\" and \"..\" come back as given)",
+        adjust: (v, c) => (c.path !== "." && c.path !== ".." && /^[A-Za-z]:\.\\?$|^\.\\?$/.test(v) ? v.replace(/\.\\?$/, "") : v),
+    },
+    {
+        forms: ["windows"], ops: ["normalize", "join"], name: "no-dot-guard-before-colon",
+        why: "a relative path is not given a leading \".\\\" when a later piece holds a colon",
+        adjust: (v) => (typeof v === "string" && v.startsWith(".\\") && v.slice(2).includes(":") ? v.slice(2) : v),
+    },
+    {
+        forms: ["windows"], ops: ["join"], name: "join-without-trailing-separator",
+        why: "join answers the joined pieces normalized, without a separator at the end",
+        adjust: (v, c, p) => (typeof v === "string" && v.endsWith("\\") && p.dirname(v) !== v ? v.slice(0, -1) : v),
+    },
+    {
+        forms: ["windows"], ops: ["join"], name: "separator-after-every-piece",
+        why: "each piece is followed by a separator, so a bare drive \"C:\" becomes \"C:\\\"",
+        adjust: (v, c) => (/^[A-Za-z]:$/.test(firstPiece(c)) && /^[A-Za-z]:[^\\]/.test(v) ? v.slice(0, 2) + "\\" + v.slice(2) : v),
+    },
+    {
+        forms: ["windows"], ops: ["resolve"], name: "drive-letter-as-written",
+        why: "resolve keeps the drive letter as the path spells it",
+        adjust: (v, c, p, ours) => (ours.ok && typeof v === "string" && v.toLowerCase() === ours.value.toLowerCase() ? ours.value : v),
+    },
+    {
+        forms: ["windows"], ops: ["normalize", "join", "resolve", "dirname", "basename", "extname"], name: "long-path-literal",
+        why: "after \\\\?\\ only \"\\\" separates and the prefix is part of the root, as the system reads it",
+        class: (c) => isVerbatim(firstPiece(c)) || (c.op === "resolve" && anyInput(c, isVerbatim)),
+    },
+    {
+        forms: ["windows"], ops: ["normalize", "join", "resolve", "dirname", "basename", "extname"], name: "device-name-in-root",
+        why: "\\\\.\\name is a device root that \"..\" does not leave; node's root is \\\\.\\ alone",
+        class: (c) => isDevice(firstPiece(c)) || (c.op === "resolve" && anyInput(c, isDevice)),
+    },
+    {
+        forms: ["windows"], ops: ["resolve"], name: "drive-relative-after-other-pieces",
+        why: "\"C:x\" goes on from the path so far when that is on C:, else from C:'s current folder; node mixes in pieces from other drives",
+        class: (c) => c.paths.slice(1).some((p) => /^[A-Za-z]:([^\\/]|$)/.test(p)),
+    },
+    {
+        forms: ["windows"], ops: ["normalize", "join", "resolve", "dirname", "basename", "extname", "isAbsolute"], name: "share-needs-one-separator",
+        why: "\\\\server\\share takes exactly one separator between its names; node also takes several, or a first piece \\\\server alone",
+        class: (c) => anyInput(c, (p) => /^[\\/]{2}[^\\/]+([\\/]{2,}|[\\/]*$)/.test(p)),
     },
 ];
+
+// Node's answer turned into ours by the rules that apply, and the rules used; null
+// when no rule explains the difference.
+function explain(c, node, ours, p) {
+    let expected = node;
+    const used = [];
+    for (const k of KNOWN_DIFFERENCES) {
+        if (!k.adjust || !k.forms.includes(c.form) || !k.ops.includes(c.op)) continue;
+        const next = k.adjust(expected, c, p, ours);
+        if (next !== expected) {
+            expected = next;
+            used.push(k);
+        }
+    }
+    const same = expected === ERROR ? !ours.ok : ours.ok && ours.value === expected;
+    if (same) return used;
+    const covering = KNOWN_DIFFERENCES.find((k) => k.class && k.forms.includes(c.form) && k.ops.includes(c.op) && k.class(c));
+    return covering ? [covering] : null;
+}
 
 function main() {
     const probeDir = process.argv[2];
@@ -101,17 +231,19 @@ function main() {
         const node = nodeAnswer(p, c);
         const ours = answers[i];
         if (ours.ok && ours.value === node) return;
-        const known = KNOWN_DIFFERENCES.find((k) => k.forms.includes(c.form) && k.ops.includes(c.op) && k.applies(c, node, ours, p));
-        if (known) {
+        const used = explain(c, node, ours, p);
+        if (!used) {
+            mismatches.push({ c, node, ours });
+            return;
+        }
+        for (const known of used) {
             const key = `${c.form} ${known.name}`;
             if (!knownCounts.has(key)) knownCounts.set(key, { known, count: 0, example: { c, node, ours } });
             knownCounts.get(key).count++;
-        } else {
-            mismatches.push({ c, node, ours });
         }
     });
 
-    for (const m of mismatches.slice(0, 40)) {
+    for (const m of mismatches.slice(0, Number(process.env.SHOW || 40))) {
         const args = m.c.paths ? JSON.stringify(m.c.paths) : JSON.stringify(m.c.path) + (m.c.ext !== undefined ? ` ext ${JSON.stringify(m.c.ext)}` : "");
         console.log(`MISMATCH ${m.c.form} ${m.c.op} ${args}: node ${JSON.stringify(m.node)} ours ${m.ours.ok ? JSON.stringify(m.ours.value) : "error " + JSON.stringify(m.ours.error)}`);
     }

@@ -79,11 +79,19 @@ std::string strip_long_path_prefix(std::string_view path)
     if (!path.starts_with(long_prefix))
         return std::string(path);
     std::string_view rest = path.substr(long_prefix.size());
-    if (rest.starts_with("UNC\\"))
-        return "\\\\" + std::string(rest.substr(4));
-    const bool drive_root = rest.size() >= 3 && ((rest[0] | 0x20) >= 'a' && (rest[0] | 0x20) <= 'z') && rest[1] == ':'
-        && rest[2] == '\\';
-    return std::string(drive_root ? rest : path);
+    const bool share = rest.starts_with("UNC\\");
+    const bool drive_root = rest.size() >= 3 && ((rest[0] | 0x20) >= 'a' && (rest[0] | 0x20) <= 'z')
+        && rest[1] == ':' && rest[2] == '\\';
+    if (!share && !drive_root)
+        return std::string(path);
+    // Without the prefix "/" would separate and "." and ".." would fold, so a path
+    // holding them names another place in the plain form and keeps its prefix.
+    const bool literal_only = rest.find('/') == std::string_view::npos && !rest.ends_with("\\.")
+        && !rest.ends_with("\\..") && rest.find("\\.\\") == std::string_view::npos
+        && rest.find("\\..\\") == std::string_view::npos;
+    if (!literal_only)
+        return std::string(path);
+    return share ? "\\\\" + std::string(rest.substr(4)) : std::string(rest);
 }
 
 }  // namespace path_rules

@@ -49,7 +49,8 @@ std::string resource_relative(PathForm form, std::string_view path);
 
 // Removes the Windows long-path prefix ("\\?\") from a computed path where the plain
 // form means the same place: "\\?\C:\x" becomes "C:\x", "\\?\UNC\srv\share\x" becomes
-// "\\srv\share\x". Other long-path forms (volume names, "\\?\C:" alone) stay.
+// "\\srv\share\x". Other long-path forms (volume names, "\\?\C:" alone) stay, and so
+// do paths that hold "/", "." or ".." pieces, which the plain form would read otherwise.
 std::string strip_long_path_prefix(std::string_view path);
 
 }  // namespace path_rules

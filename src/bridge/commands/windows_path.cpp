@@ -172,18 +172,19 @@ bool same_drive(std::string_view a, std::string_view b)
     return starts_with_drive(a) && starts_with_drive(b) && (a[0] | 0x20) == (b[0] | 0x20);
 }
 
-// One step of `resolve`: `piece` taken relative to `base`.
-std::string push(std::string base, std::string_view piece)
+// One step of `resolve`: `piece` taken relative to `base`. `working` is the process's
+// folder, which is also its current folder on that folder's drive.
+std::string push(std::string base, std::string_view piece, std::string_view working)
 {
     if (piece.empty())
         return base;
     const ParsedPath parsed = parse(piece);
     if (parsed.prefix == Prefix::disk && !parsed.physical_root) {
-        // "D:x" is relative to the folder the process uses on D:, which is `base`
-        // when `base` is on D: and the drive's root otherwise.
+        // "D:x" goes on from `base` when that is on D:, else from the folder the process
+        // uses on D:: the working folder when it is on D:, the drive's root otherwise.
         std::string_view rest = piece.substr(2);
         if (!same_drive(base, piece))
-            return std::string(piece.substr(0, 2)) + "\\" + std::string(rest);
+            base = same_drive(working, piece) ? std::string(working) : std::string(piece.substr(0, 2)) + "\\";
         piece = rest;
         if (piece.empty())
             return base;
@@ -202,8 +203,11 @@ std::string push(std::string base, std::string_view piece)
 
 std::string normalize(std::string_view path)
 {
-    std::string text = fold(parse(path));
-    if (ends_with_separator(path) && !text.empty() && !ends_with_separator(text))
+    const ParsedPath parsed = parse(path);
+    std::string text = fold(parsed);
+    // A separator after a bare "C:" would turn "the current folder on C:" into C:'s root.
+    const bool bare_drive = parsed.prefix == Prefix::disk && !parsed.physical_root && text.size() == 2;
+    if (ends_with_separator(path) && !text.empty() && !ends_with_separator(text) && !bare_drive)
         text += '\\';
     if (text.empty() && (path == "." || path == ".."))
         return std::string(path);
@@ -212,14 +216,22 @@ std::string normalize(std::string_view path)
 
 std::string join(const std::vector<std::string>& pieces)
 {
-    // Each piece ends in a separator so that no two pieces run together.
+    // A separator between pieces, so that no two run together; the pieces' own leading
+    // separators are dropped, so that two pieces never make a "\\server\share".
     std::string joined;
     for (const auto& piece : pieces) {
-        if (piece.empty())
-            continue;
-        joined += piece;
-        if (!ends_with_separator(piece))
-            joined += '\\';
+        std::string_view text = piece;
+        if (joined.empty()) {
+            // Nor does a first piece made only of separators begin one.
+            const std::size_t leading = std::min(text.find_first_not_of("\\/"), text.size());
+            if (leading == text.size() && leading > 1)
+                text = text.substr(leading - 1);
+        } else {
+            text.remove_prefix(std::min(text.find_first_not_of("\\/"), text.size()));
+            if (!text.empty() && !ends_with_separator(joined))
+                joined += '\\';
+        }
+        joined += text;
     }
     std::string text = fold(parse(joined));
     return text.empty() ? "." : path_rules::strip_long_path_prefix(text);
@@ -229,7 +241,7 @@ std::string resolve(std::string_view cwd, const std::vector<std::string>& pieces
 {
     std::string path(cwd);
     for (const auto& piece : pieces)
-        path = push(std::move(path), piece);
+        path = push(std::move(path), piece, cwd);
     return path_rules::strip_long_path_prefix(fold(parse(path)));
 }
 
@@ -269,7 +281,7 @@ bool is_absolute(std::string_view path)
 
 std::string append(std::string_view folder, std::string_view path)
 {
-    return push(std::string(folder), path);
+    return push(std::string(folder), path, folder);
 }
 
 std::string resource_relative(std::string_view path)

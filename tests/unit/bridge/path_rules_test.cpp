@@ -52,6 +52,7 @@ TEST(PathRules, Normalize)
         {win, "C:\\..", "C:\\"},  // the root has no parent to fold into
         {win, "C:a\\..\\b", "C:b"},  // drive-relative stays drive-relative
         {win, "C:", "C:"},
+        {win, "C:.\\", "C:"},  // not the root of C:
         {win, "a\\b\\", "a\\b\\"},
         {win, "a/b/", "a\\b\\"},
         {win, "C:\\", "C:\\"},  // the trailing separator is not doubled
@@ -62,7 +63,7 @@ TEST(PathRules, Normalize)
         {win, "\\\\?\\C:\\a\\..\\b", "C:\\b"},
         {win, "\\\\?\\UNC\\srv\\sh\\a", "\\\\srv\\sh\\a"},
         {win, "\\\\?\\Volume{x}\\a", "\\\\?\\Volume{x}\\a"},
-        {win, "\\\\?\\C:\\a/b", "C:\\a/b"},  // after the long-path prefix "/" is a name character
+        {win, "\\\\?\\C:\\a/b", "\\\\?\\C:\\a/b"},  // "/" is a name character here, so the prefix stays
         {posix, "", "."},
         {posix, "/a/./b/../c", "/a/c"},
         {posix, "a/../../b", "../b"},
@@ -93,6 +94,8 @@ TEST(PathRules, JoinAndResolve)
         {win, {"a/", "/b/"}, "a\\b", "C:\\b"},
         {win, {"a", "C:\\b"}, "a\\C:\\b", "C:\\b"},
         {win, {"C:", "a"}, "C:\\a", "C:\\work\\a"},
+        {win, {"C:"}, "C:", "C:\\work"},
+        {win, {"\\", "/..\\x"}, "\\x", "C:\\x"},  // never a share made of two pieces
         {win, {"D:\\x", "y"}, "D:\\x\\y", "D:\\x\\y"},
         {win, {"D:rel"}, "D:rel", "D:\\rel"},  // another drive's relative path starts at its root
         {win, {"c:rel"}, "c:rel", "C:\\work\\rel"},
