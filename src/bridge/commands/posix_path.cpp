@@ -5,24 +5,33 @@
 #include "bridge/commands/path_forms.h"
 #include "bridge/commands/path_rules.h"
 
+#include <algorithm>
+
 namespace kole::bridge::posix_path {
 
 namespace {
+
+// The pieces between separators, without empty and "." ones.
+std::vector<std::string_view> pieces_of(std::string_view path)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t at = 0;
+    while (at < path.size()) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        std::string_view piece = path.substr(at, end - at);
+        if (!piece.empty() && piece != ".")
+            pieces.push_back(piece);
+        at = end + 1;
+    }
+    return pieces;
+}
 
 // `path` with "." dropped and ".." folded, without a leading or trailing "/". Above a
 // root ".." disappears; in a relative path a ".." with nothing to fold into stays.
 std::string fold(std::string_view path, bool rooted)
 {
     std::vector<std::string_view> kept;
-    std::size_t at = 0;
-    while (at <= path.size()) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string_view::npos)
-            end = path.size();
-        std::string_view piece = path.substr(at, end - at);
-        at = end + 1;
-        if (piece.empty() || piece == ".")
-            continue;
+    for (auto piece : pieces_of(path)) {
         if (piece == "..") {
             if (!kept.empty() && kept.back() != "..")
                 kept.pop_back();
@@ -151,15 +160,7 @@ std::string append(std::string_view folder, std::string_view path)
 std::string resource_relative(std::string_view path)
 {
     std::string text = is_absolute(path) ? "_root_" : "";
-    std::size_t at = 0;
-    while (at < path.size()) {
-        std::size_t end = path.find('/', at);
-        if (end == std::string_view::npos)
-            end = path.size();
-        std::string_view piece = path.substr(at, end - at);
-        at = end + 1;
-        if (piece.empty() || piece == ".")
-            continue;
+    for (auto piece : pieces_of(path)) {
         if (!text.empty())
             text += '/';
         text += piece == ".." ? std::string_view("_up_") : piece;
