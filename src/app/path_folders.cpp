@@ -18,7 +18,7 @@ bridge::FolderSource running_folder_source()
 {
     bridge::FolderSource source;
     source.resource_folder = []() -> std::optional<std::string> {
-        const auto executable = platform::executable_path();
+        const auto& executable = platform::remembered_executable_path();
         return executable ? std::optional(utf8(executable->parent_path())) : std::nullopt;
     };
     if (platform::path_convention() == platform::PathConvention::windows) {

@@ -41,7 +41,8 @@ Result<std::string> PathCommands::process_directory()
     auto directory = std::filesystem::current_path(error);
     if (error)
         return Error("failed to read current dir: " + error.message());
-    return directory.string();
+    const auto text = directory.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::optional<std::string> PathCommands::initialization_script() const
