@@ -21,6 +21,11 @@ WebEngine web_engine()
     return WebEngine::webview2;
 }
 
+PathConvention path_convention()
+{
+    return PathConvention::windows;
+}
+
 namespace {
 
 using ProcessPrngFunction = BOOL WINAPI(PBYTE, SIZE_T);
