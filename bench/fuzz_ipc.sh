@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the invoke channel's readers (IPC requests, message-post messages, command
-# arguments) with libFuzzer under ASan+UBSan for 60 seconds, or the seconds given.
+# arguments) with libFuzzer under ASan+UBSan for 60 seconds, or the seconds given. Inputs
+# may reach 1 MiB, enough for payloads nested far deeper than the reader allows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -14,4 +15,4 @@ cmake --build build-fuzz -j"$(nproc)" --target kole_ipc_fuzz
 corpus=build-fuzz/ipc-corpus
 mkdir -p "$corpus"
 cp -n tests/fuzz/seeds/* "$corpus"/ 2>/dev/null || true
-./build-fuzz/tests/fuzz/kole_ipc_fuzz -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+./build-fuzz/tests/fuzz/kole_ipc_fuzz -max_total_time="$seconds" -max_len=1048576 -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"

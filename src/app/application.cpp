@@ -16,8 +16,7 @@ namespace {
 
 Url asset_origin_url()
 {
-    auto origin = Url::parse(window::custom_scheme_base(naming::asset_scheme, window::SchemeSecurity::http,
-                                                        platform::web_engine()));
+    auto origin = Url::parse(window::asset_origin(window::SchemeSecurity::http, platform::web_engine()) + "/");
     if (!origin)
         fatal("the asset origin does not parse: " + origin.error().message());
     return std::move(origin).value();
@@ -139,9 +138,9 @@ Result<void> Application::create_window(const config::WindowConfig& config)
     if (m_invoke_channel) {
         m_schemes->register_scheme(naming::ipc_scheme);
         services.schemes.emplace_back(std::string(naming::ipc_scheme),
-                                      [channel = m_invoke_channel, label](const platform::SchemeRequest& request,
+                                      [channel = m_invoke_channel, label](platform::SchemeRequest request,
                                                                           platform::SchemeResponder respond) {
-                                          channel->handle_ipc_request(label, request, std::move(respond));
+                                          channel->handle_ipc_request(label, std::move(request), std::move(respond));
                                       });
         services.on_message = [channel = m_invoke_channel, label](std::string text, std::string page_url) {
             channel->handle_message(label, text, page_url);

@@ -14,7 +14,7 @@ InvokeChannel::InvokeChannel(std::shared_ptr<const Dispatcher> dispatcher, std::
 {
 }
 
-void InvokeChannel::handle_ipc_request(const std::string& label, const platform::SchemeRequest& request,
+void InvokeChannel::handle_ipc_request(const std::string& label, platform::SchemeRequest request,
                                        platform::SchemeResponder respond) const
 {
     if (auto answer = answer_ipc_method(request)) {
@@ -25,7 +25,7 @@ void InvokeChannel::handle_ipc_request(const std::string& label, const platform:
         respond(webview_gone_response());
         return;
     }
-    auto parsed = parse_ipc_post(request);
+    auto parsed = parse_ipc_post(std::move(request));
     if (auto* answer = std::get_if<platform::SchemeResponse>(&parsed)) {
         respond(std::move(*answer));
         return;
@@ -34,7 +34,7 @@ void InvokeChannel::handle_ipc_request(const std::string& label, const platform:
     call.webview_label = label;
     call.window_label = label;  // every web view fills its own window
     m_dispatcher->dispatch(std::move(call), [respond = std::move(respond)](InvokeResponse response) {
-        respond(ipc_response(response));
+        respond(ipc_response(std::move(response)));
     });
 }
 
@@ -60,10 +60,12 @@ void InvokeChannel::handle_message(const std::string& label, const std::string& 
     reply_to.cmd = call.cmd;
     reply_to.callback = call.callback;
     reply_to.error = call.error;
+    reply_to.page_url = call.page_url;
+    reply_to.webview_label = call.webview_label;
     const auto channel = response_channel_for(call.cmd, message->custom_protocol_ipc);
     m_dispatcher->dispatch(std::move(call), [reply_to = std::move(reply_to), channel, queue = m_queue,
                                              evaluate = m_hooks.evaluate, label](InvokeResponse response) {
-        evaluate(label, message_post_response_script(response, reply_to, channel, *queue));
+        evaluate(label, message_post_response_script(std::move(response), reply_to, channel, *queue));
     });
 }
 

@@ -26,7 +26,7 @@ public:
     InvokeChannel(std::shared_ptr<const Dispatcher> dispatcher, std::shared_ptr<ChannelDataQueue> queue,
                   InvokeChannelHooks hooks);
 
-    void handle_ipc_request(const std::string& label, const platform::SchemeRequest& request,
+    void handle_ipc_request(const std::string& label, platform::SchemeRequest request,
                             platform::SchemeResponder respond) const;
     void handle_message(const std::string& label, const std::string& text, const std::string& page_url) const;
 

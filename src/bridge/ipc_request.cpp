@@ -95,7 +95,7 @@ platform::SchemeResponse webview_gone_response()
     return ipc_text_response(status_server_error, "failed to acquire webview reference");
 }
 
-Result<InvokeRequest> read_ipc_call(const platform::SchemeRequest& request)
+Result<InvokeRequest> read_ipc_call(platform::SchemeRequest request)
 {
     InvokeRequest call;
     call.cmd = command_from_url(request.url);
@@ -138,16 +138,16 @@ Result<InvokeRequest> read_ipc_call(const platform::SchemeRequest& request)
             return json.error();
         call.body = std::move(json.value());
     } else {
-        call.body = request.body;
+        call.body = std::move(request.body);
     }
 
-    call.headers = request.headers;
+    call.headers = std::move(request.headers);
     return call;
 }
 
-std::variant<InvokeRequest, platform::SchemeResponse> parse_ipc_post(const platform::SchemeRequest& request)
+std::variant<InvokeRequest, platform::SchemeResponse> parse_ipc_post(platform::SchemeRequest request)
 {
-    auto call = read_ipc_call(request);
+    auto call = read_ipc_call(std::move(request));
     if (!call)
         return ipc_text_response(status_server_error, call.error().message());
     return std::move(call.value());

@@ -22,9 +22,9 @@ platform::SchemeResponse webview_gone_response();
 
 // Reads a POST into a call, stopping at the first problem with its text. The labels of
 // the result are left empty.
-Result<InvokeRequest> read_ipc_call(const platform::SchemeRequest& request);
+Result<InvokeRequest> read_ipc_call(platform::SchemeRequest request);
 
 // read_ipc_call, with a problem turned into its 500 text/plain answer.
-std::variant<InvokeRequest, platform::SchemeResponse> parse_ipc_post(const platform::SchemeRequest& request);
+std::variant<InvokeRequest, platform::SchemeResponse> parse_ipc_post(platform::SchemeRequest request);
 
 }  // namespace kole::bridge

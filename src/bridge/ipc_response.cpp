@@ -44,12 +44,12 @@ platform::SchemeResponse ipc_text_response(int status, std::string text)
     return response;
 }
 
-platform::SchemeResponse ipc_response(const InvokeResponse& response)
+platform::SchemeResponse ipc_response(InvokeResponse response)
 {
     if (const auto* ok = std::get_if<InvokeOkJson>(&response))
         return command_answer("ok", json_type, to_bytes(ok->json));
-    if (const auto* ok = std::get_if<InvokeOkBytes>(&response))
-        return command_answer("ok", bytes_type, ok->bytes);
+    if (auto* ok = std::get_if<InvokeOkBytes>(&response))
+        return command_answer("ok", bytes_type, std::move(ok->bytes));
 
     const auto& failure = std::get<InvokeFailure>(response);
     auto json = write_json(failure.value);

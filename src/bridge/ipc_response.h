@@ -18,6 +18,6 @@ platform::SchemeResponse ipc_text_response(int status, std::string text);
 
 // A command's answer: 200 with response kind "ok" (JSON or raw bytes) or "error" (the
 // failure value as JSON).
-platform::SchemeResponse ipc_response(const InvokeResponse& response);
+platform::SchemeResponse ipc_response(InvokeResponse response);
 
 }  // namespace kole::bridge

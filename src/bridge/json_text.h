@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,8 +13,13 @@
 
 namespace kole::bridge {
 
+// Arrays and objects nested deeper than this are refused: copying, writing and comparing
+// a value recurse once per level, and a page must not be able to exhaust the stack.
+inline constexpr std::size_t max_json_depth = 256;
+
 // Parses one JSON text. Fails with the reader's message, e.g.
-// "parse error at line 1, column 2: syntax error while parsing value - ...".
+// "parse error at line 1, column 2: syntax error while parsing value - ...", or
+// "parse error at line 1, column 258: nesting deeper than 256 levels".
 Result<nlohmann::json> read_json(std::string_view text);
 
 // Serializes compactly. Fails when a string holds invalid UTF-8.

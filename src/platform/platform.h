@@ -145,7 +145,8 @@ struct SchemeResponse {
 // Answers one custom-scheme request. May be called once, from any thread, at any time.
 using SchemeResponder = std::function<void(SchemeResponse)>;
 // Called on the main thread for each request to a registered scheme.
-using SchemeHandler = std::function<void(const SchemeRequest&, SchemeResponder)>;
+// The request is handed over whole (its body may be large).
+using SchemeHandler = std::function<void(SchemeRequest, SchemeResponder)>;
 
 struct StartupScript {
     std::string source;

@@ -1,0 +1,120 @@
+"""A hostile page: input meant to crash the shell, and data meant for another page."""
+
+import os
+import signal
+import unittest
+
+from harness import FIXTURES, FixtureServer, ShellTestCase
+
+
+def descendants(pid):
+    """The ids of every process below `pid`."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as handle:
+                parent = int(handle.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, IndexError, ValueError):
+            continue
+        children.setdefault(parent, []).append(int(entry))
+    found, waiting = [], [pid]
+    while waiting:
+        for child in children.get(waiting.pop(), []):
+            found.append(child)
+            waiting.append(child)
+    return found
+
+
+def web_processes(pid):
+    found = []
+    for child in descendants(pid):
+        try:
+            with open("/proc/%d/cmdline" % child, "rb") as handle:
+                if b"WebKitWebProcess" in handle.read().split(b"\0")[0]:
+                    found.append(child)
+        except OSError:
+            pass
+    return found
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), "rb") as handle:
+        return handle.read()
+
+
+class HostilePage(ShellTestCase, unittest.TestCase):
+    def run_page(self, name, timeout=60):
+        self.server.pages["index.html"] = fixture(name)
+        shell = self.start_shell()
+        return shell, self.report(timeout=timeout)
+
+    def test_a_deeply_nested_payload_is_refused_on_both_transports(self):
+        shell, seen = self.run_page("hostile_deep.html")
+        self.assertTrue(seen["keyLearned"])
+        self.assertEqual(seen["first"], ["ok", "1.0.0"])
+        self.assertEqual(seen["afterPost"], ["ok", "1.0.0"])
+        self.assertEqual(seen["scheme"], {
+            "status": 500, "text": "parse error at line 1, column 257: nesting deeper than 256 levels"})
+        self.assertEqual(seen["afterScheme"], ["ok", "1.0.0"])
+        self.assertIsNone(shell.process.poll())
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+
+    def test_a_throwing_command_answers_the_page_and_a_throwing_callback_exits_101(self):
+        self.server.pages["index.html"] = fixture("throwing_commands.html")
+        shell = self.start_shell(frontend_url=self.server.url + "index.html?loop")
+        seen = self.report()
+        self.assertEqual(seen["thrown"], ["error", "thrown by a test command"])
+        self.assertEqual(seen["after"], ["ok", "1.0.0"])
+        self.assertEqual(shell.wait(timeout=30), 101)
+        # The engine may write its own warnings; the shell writes one line.
+        ours = [line for line in shell.stderr().splitlines() if "error while running application" in line]
+        self.assertEqual(ours, ["error while running application: thrown on the main loop"], shell.stderr())
+
+
+    def test_a_member_named_proto_survives_both_transports(self):
+        shell, seen = self.run_page("proto_member.html")
+        expected = {"own": True, "inner": 1, "prototypeIsObject": True, "keys": ["__proto__", "y"]}
+        self.assertEqual(seen["scheme"], expected)
+        self.assertEqual(seen["posted"], expected)
+        self.assertEqual(seen["postedNested"], {"own": True, "inner": 3, "prototypeIsObject": True,
+                                                "keys": ["__proto__"]})
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+
+    def test_another_origin_cannot_crash_the_shell_or_take_parked_channel_data(self):
+        other = FixtureServer()
+        try:
+            self.server.pages["index.html"] = fixture("channel_owner.html")
+            other.pages["stranger.html"] = fixture("stranger.html")
+            shell = self.start_shell(frontend_url=self.server.url + "?to=" + other.url)
+            self.assertEqual(self.report(), {"parked": ["ok", None]})
+            seen = other.report(timeout=60)
+            self.assertTrue(seen["keyLearned"])
+            self.assertEqual(seen["refused"], ["error", "Command plugin:app|version not allowed by ACL"])
+            self.assertEqual(seen["deepStatus"], 500)
+            self.assertEqual(seen["taken"], [])
+            # The parked messages stayed for the hosted page.
+            self.assertEqual(self.report(timeout=60), {"ownerFound": 3})
+            self.assertIsNone(shell.process.poll())
+            self.assertEqual(self.close_and_wait(shell), 0)
+        finally:
+            other.close()
+
+
+    def test_a_killed_page_process_is_replaced_and_the_page_reloaded(self):
+        shell, seen = self.run_page("page_process.html")
+        self.assertEqual(seen, {"version": ["ok", "1.0.0"]})
+        killed = web_processes(shell.process.pid)
+        self.assertTrue(killed, "no web process found")
+        for pid in killed:
+            os.kill(pid, signal.SIGKILL)
+        self.assertEqual(self.report(timeout=60), {"version": ["ok", "1.0.0"]})
+        self.assertIsNone(shell.process.poll())
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
