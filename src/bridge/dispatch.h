@@ -27,12 +27,17 @@ struct DispatchContext {
     std::function<void(std::string_view line)> report_dropped;
 };
 
+// Runs a command that answers by returning; an exception it throws becomes a failure
+// answer with the exception's text. For commands that run as tasks after dispatch.
+InvokeResponse answer_or_failure(const std::function<InvokeResponse()>& command);
+
 class Dispatcher {
 public:
     explicit Dispatcher(DispatchContext context) : m_context(std::move(context)) {}
 
     // Answers through `responder`, now or later, except for a request whose invoke key
-    // does not match: that one is dropped unanswered.
+    // does not match: that one is dropped unanswered. A command that throws is answered
+    // with the exception's text (once, whatever it answered before throwing).
     void dispatch(InvokeRequest request, Responder responder) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "base/worker_pool.h"
 #include "bridge/command_args.h"
+#include "bridge/dispatch.h"
 #include "notification/notification_options.h"
 
 #include <kole/embedded_scripts.h>
@@ -53,21 +54,27 @@ bridge::InvokeResponse notify(const bridge::InvokeBody& body, const std::optiona
 
 }  // namespace
 
-std::string notification_interface_script(platform::WebEngine engine)
+std::string notification_interface_script()
 {
     std::string script(scripts::notification_interface);
-    std::string_view value = engine == platform::WebEngine::webview2 ? "true" : "false";
+    constexpr std::string_view value = "true";
     for (auto at = script.find(platform_flag); at != std::string::npos; at = script.find(platform_flag, at))
         script.replace(at, platform_flag.size(), value);
     return script;
 }
 
-NotificationService::NotificationService(std::optional<std::string> product_name, platform::WebEngine engine,
+NotificationService::NotificationService(std::optional<std::string> product_name,
                                          std::shared_ptr<ToastDelivery> delivery)
     : m_product_name(std::move(product_name))
     , m_delivery(std::move(delivery))
-    , m_script(notification_interface_script(engine))
+    , m_script(notification_interface_script())
 {
+}
+
+void NotificationService::on_event(const bridge::RunEvent& event)
+{
+    if (event.kind == bridge::RunEvent::Kind::exit)
+        m_delivery->flush(exit_flush_limit);
 }
 
 bool NotificationService::handle_command(std::string_view command, bridge::InvokeRequest& request,
@@ -83,7 +90,7 @@ bool NotificationService::handle_command(std::string_view command, bridge::Invok
                  delivery = m_delivery, respond = std::move(responder)]() {
         switch (command) {
         case Command::notify:
-            respond(notify(body, product_name, *delivery));
+            respond(bridge::answer_or_failure([&] { return notify(body, product_name, *delivery); }));
             return;
         case Command::request_permission:
             respond(bridge::ok_json("granted"));

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -32,7 +33,7 @@ bool stream_over_channel(app::Application& app, bridge::InvokeRequest& request, 
         responder(bridge::failure(error.message()));
         return true;
     }
-    auto channel = std::make_shared<bridge::Channel>(*id, app.channel_data());
+    auto channel = std::make_shared<bridge::Channel>(*id, bridge::channel_owner_of(request), app.channel_data());
     WorkerPool::shared().spawn([&app, channel, count = *count, size = *size, raw = raw->value_or(false),
                                 label = request.webview_label, responder = std::move(responder)] {
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -73,6 +74,25 @@ std::vector<std::shared_ptr<bridge::Plugin>> test_plugins()
     return plugins;
 }
 
+// "e2e_throw": a command that throws; the page gets the text. "e2e_throw_on_loop": answers,
+// then throws from a main-loop callback, which ends the shell.
+bool throw_from_command(app::Application& app, std::string_view key, bridge::Responder& responder)
+{
+    if (key == "e2e_throw")
+        throw std::runtime_error("thrown by a test command");
+    responder(bridge::ok_json(nullptr));
+    app.runtime().post([] { throw std::runtime_error("thrown on the main loop"); });
+    return true;
+}
+
+// "e2e_echo" {value}: answers with the value as it arrived.
+bool echo(bridge::InvokeRequest& request, bridge::Responder& responder)
+{
+    auto value = bridge::CommandArgs("e2e_echo", request.body).required<bridge::Json>("value");
+    responder(value ? bridge::ok_json(*value) : bridge::failure(value.error().message()));
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -81,6 +101,10 @@ int main()
                       kole::bridge::Responder& responder) {
         if (key == "e2e_channel_stream")
             return stream_over_channel(app, request, responder);
+        if (key == "e2e_echo")
+            return echo(request, responder);
+        if (key == "e2e_throw" || key == "e2e_throw_on_loop")
+            return throw_from_command(app, key, responder);
         return false;
     }, test_plugins());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -31,6 +32,28 @@ private:
     std::vector<std::string> m_commands;
 };
 
+// A set whose commands throw: "now" before answering, "after" once it has answered,
+// "later" after handing its responder on.
+class ThrowingSet final : public Plugin {
+public:
+    std::string_view name() const override { return "notification"; }
+    bool handle_command(std::string_view command, InvokeRequest&, Responder& responder) override
+    {
+        if (command == "notify")
+            throw std::runtime_error("the toast server is gone");
+        if (command == "show") {
+            responder(ok_json(Json("shown")));
+            throw std::runtime_error("thrown after answering");
+        }
+        if (command == "cancel") {
+            kept = std::move(responder);
+            throw 42;
+        }
+        return false;
+    }
+    Responder kept;
+};
+
 class DispatchTest : public ::testing::Test {
 protected:
     DispatchTest()
@@ -38,7 +61,7 @@ protected:
         auto base = Url::parse("https://crm.lumeqra.co/").value();
         DispatchContext context;
         context.invoke_key = "the-key";
-        context.acl = std::make_shared<const acl::AccessControlList>(acl::build_access_control_list(base).value());
+        context.acl = std::make_shared<const acl::AccessControlList>(acl::build_access_control_list(base, platform::WebEngine::webview2).value());
         context.schemes = std::make_shared<SchemeRegistry>();
         context.find_plugin = [this](std::string_view name) -> std::shared_ptr<Plugin> {
             auto found = m_sets.find(std::string(name));
@@ -104,6 +127,20 @@ TEST_F(DispatchTest, AnswersEachOutcome)
     for (const auto& c : cases)
         EXPECT_EQ(call(c.key, "the-key", c.page), c.answer) << c.key << " from " << c.page;
     EXPECT_TRUE(m_dropped.empty());
+}
+
+TEST_F(DispatchTest, ACommandThatThrowsIsAnsweredOnceWithItsText)
+{
+    auto throwing = std::make_shared<ThrowingSet>();
+    m_sets["notification"] = throwing;
+    EXPECT_EQ(call("plugin:notification|notify"), "error:\"the toast server is gone\"");
+    EXPECT_EQ(call("plugin:notification|show"), "ok:\"shown\"");
+    EXPECT_EQ(call("plugin:notification|cancel"), "error:\"the command failed with an unknown error\"");
+
+    EXPECT_EQ(std::get<InvokeFailure>(answer_or_failure([]() -> InvokeResponse {
+                  throw std::runtime_error("from a task");
+              })).value,
+              Json("from a task"));
 }
 
 TEST_F(DispatchTest, RefusesWindowsOtherThanMain)
