@@ -3,6 +3,7 @@
 #include "bridge/callback_script.h"
 #include "bridge/header_values.h"
 #include "bridge/json_text.h"
+#include "bridge/message_post.h"
 #include "config/naming.h"
 
 #include <kole/embedded_scripts.h>
@@ -27,13 +28,13 @@ std::string fetch_script(std::uint32_t callback, std::uint32_t data_id, std::opt
 }
 
 // Without an index the value is passed on its own (the response channel).
-std::string delivery_script(ChannelDataQueue& queue, std::uint32_t callback, ChannelData data,
-                            std::optional<std::uint32_t> index)
+std::string delivery_script(ChannelDataQueue& queue, const ChannelOwner& owner, std::uint32_t callback,
+                            ChannelData data, std::optional<std::uint32_t> index)
 {
     std::optional<std::string> inline_value;
     if (const auto* json = std::get_if<InvokeOkJson>(&data)) {
         if (json->json.size() < inline_json_limit)
-            inline_value = script_safe_json(json->json);
+            inline_value = json_script_value(json->json);
     } else {
         const auto& bytes = std::get<InvokeOkBytes>(data).bytes;
         if (bytes.size() < inline_bytes_limit)
@@ -41,7 +42,7 @@ std::string delivery_script(ChannelDataQueue& queue, std::uint32_t callback, Cha
     }
 
     if (!inline_value)
-        return fetch_script(callback, queue.push(std::move(data)), index);
+        return fetch_script(callback, queue.push(std::move(data), owner), index);
     if (!index)
         return run_callback_script(callback, *inline_value);
     return run_callback_script(callback, "{ message: " + *inline_value + ", index: " + std::to_string(*index) + " }");
@@ -49,21 +50,27 @@ std::string delivery_script(ChannelDataQueue& queue, std::uint32_t callback, Cha
 
 }  // namespace
 
-std::uint32_t ChannelDataQueue::push(ChannelData data)
+ChannelOwner channel_owner_of(const InvokeRequest& request)
+{
+    const auto& page = request.page_url;
+    return { request.webview_label, page.scheme() + "://" + page.host_with_port() };
+}
+
+std::uint32_t ChannelDataQueue::push(ChannelData data, ChannelOwner owner)
 {
     auto id = m_next_id.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(m_mutex);
-    m_entries.insert_or_assign(id, std::move(data));
+    m_entries.insert_or_assign(id, Entry { std::move(data), std::move(owner) });
     return id;
 }
 
-std::optional<ChannelData> ChannelDataQueue::take(std::uint32_t id)
+std::optional<ChannelData> ChannelDataQueue::take(std::uint32_t id, const ChannelOwner& requester)
 {
     std::lock_guard lock(m_mutex);
     auto entry = m_entries.find(id);
-    if (entry == m_entries.end())
+    if (entry == m_entries.end() || !(entry->second.owner == requester))
         return std::nullopt;
-    auto data = std::move(entry->second);
+    auto data = std::move(entry->second.data);
     m_entries.erase(entry);
     return data;
 }
@@ -84,20 +91,22 @@ Result<ChannelId> parse_channel_value(std::string_view text)
                  + std::string(channel_value_prefix) + "ID` format");
 }
 
-Channel::Channel(ChannelId id, std::shared_ptr<ChannelDataQueue> queue)
+Channel::Channel(ChannelId id, ChannelOwner owner, std::shared_ptr<ChannelDataQueue> queue)
     : m_id(id)
+    , m_owner(std::move(owner))
     , m_queue(std::move(queue))
 {
 }
 
 std::string Channel::send_json_script(const nlohmann::json& message)
 {
-    return delivery_script(*m_queue, m_id.callback, InvokeOkJson { write_json_lossy(message) }, next_index());
+    return delivery_script(*m_queue, m_owner, m_id.callback, InvokeOkJson { write_json_lossy(message) },
+                           next_index());
 }
 
 std::string Channel::send_bytes_script(std::span<const std::uint8_t> bytes)
 {
-    return delivery_script(*m_queue, m_id.callback, InvokeOkBytes { Bytes(bytes.begin(), bytes.end()) },
+    return delivery_script(*m_queue, m_owner, m_id.callback, InvokeOkBytes { Bytes(bytes.begin(), bytes.end()) },
                            next_index());
 }
 
@@ -106,23 +115,25 @@ std::string Channel::end_script()
     return run_callback_script(m_id.callback, "{ end: true, index: " + std::to_string(next_index()) + " }");
 }
 
-std::string response_channel_script(ChannelDataQueue& queue, std::uint32_t callback, const InvokeOkJson& answer)
+std::string response_channel_script(ChannelDataQueue& queue, const ChannelOwner& owner, std::uint32_t callback,
+                                    InvokeOkJson answer)
 {
-    return delivery_script(queue, callback, answer, std::nullopt);
+    return delivery_script(queue, owner, callback, std::move(answer), std::nullopt);
 }
 
-std::string response_channel_script(ChannelDataQueue& queue, std::uint32_t callback, const InvokeOkBytes& answer)
+std::string response_channel_script(ChannelDataQueue& queue, const ChannelOwner& owner, std::uint32_t callback,
+                                    InvokeOkBytes answer)
 {
-    return delivery_script(queue, callback, answer, std::nullopt);
+    return delivery_script(queue, owner, callback, std::move(answer), std::nullopt);
 }
 
-InvokeResponse fetch_channel_data(const platform::Headers& headers, ChannelDataQueue& queue)
+InvokeResponse fetch_channel_data(const InvokeRequest& request, ChannelDataQueue& queue)
 {
-    const auto* header = find_header(headers, naming::channel_id_header);
+    const auto* header = find_header(request.headers, naming::channel_id_header);
     auto id = header && is_visible_ascii(*header) ? parse_u32_decimal(*header) : std::nullopt;
     if (!id)
         return failure("missing channel id header");
-    auto data = queue.take(*id);
+    auto data = queue.take(*id, channel_owner_of(request));
     if (!data)
         return failure("data not found");
     return std::visit([](auto&& body) -> InvokeResponse { return std::move(body); }, std::move(*data));
@@ -142,7 +153,7 @@ bool ChannelDataPlugin::handle_command(std::string_view command, InvokeRequest& 
 {
     if (command != "fetch")
         return false;
-    responder(fetch_channel_data(request.headers, *m_queue));
+    responder(fetch_channel_data(request, *m_queue));
     return true;
 }
 

@@ -35,18 +35,36 @@ inline constexpr std::size_t inline_bytes_limit = 1024;
 // A parked message body, answered exactly as it was stored.
 using ChannelData = std::variant<InvokeOkJson, InvokeOkBytes>;
 
+// Who may fetch a parked body: the web view and the origin of the page it was parked
+// for. Ids are easy to guess, so no other page may take it.
+struct ChannelOwner {
+    std::string webview_label;
+    std::string origin;  // scheme://host[:port] of the page
+
+    friend bool operator==(const ChannelOwner&, const ChannelOwner&) = default;
+};
+
+// The owner of the page that sent `request`.
+ChannelOwner channel_owner_of(const InvokeRequest& request);
+
 // Bodies waiting to be fetched, under ids counted up from 0 for the whole application.
 // Safe to use from any thread.
 class ChannelDataQueue {
 public:
-    std::uint32_t push(ChannelData data);
-    // Removes and returns the body stored under `id`.
-    std::optional<ChannelData> take(std::uint32_t id);
+    std::uint32_t push(ChannelData data, ChannelOwner owner);
+    // Removes and returns the body stored under `id` when `requester` owns it; a body
+    // that belongs to someone else stays where it is.
+    std::optional<ChannelData> take(std::uint32_t id, const ChannelOwner& requester);
     std::size_t size() const;
 
 private:
+    struct Entry {
+        ChannelData data;
+        ChannelOwner owner;
+    };
+
     mutable std::mutex m_mutex;
-    std::unordered_map<std::uint32_t, ChannelData> m_entries;
+    std::unordered_map<std::uint32_t, Entry> m_entries;
     std::atomic<std::uint32_t> m_next_id { 0 };
 };
 
@@ -62,7 +80,8 @@ Result<ChannelId> parse_channel_value(std::string_view text);
 // that owns the callback; messages are numbered from 0 in the order of the calls.
 class Channel {
 public:
-    Channel(ChannelId id, std::shared_ptr<ChannelDataQueue> queue);
+    // `owner`: the page that passed the channel, the only one that may fetch its bodies.
+    Channel(ChannelId id, ChannelOwner owner, std::shared_ptr<ChannelDataQueue> queue);
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
@@ -77,17 +96,21 @@ private:
     std::uint32_t next_index() { return m_next_index.fetch_add(1, std::memory_order_relaxed); }
 
     ChannelId m_id;
+    ChannelOwner m_owner;
     std::shared_ptr<ChannelDataQueue> m_queue;
     std::atomic<std::uint32_t> m_next_index { 0 };
 };
 
-// Delivery of a success answer to `callback` through the same mechanism, without the
-// { message, index } wrapper. `answer.json` must be valid JSON.
-std::string response_channel_script(ChannelDataQueue& queue, std::uint32_t callback, const InvokeOkJson& answer);
-std::string response_channel_script(ChannelDataQueue& queue, std::uint32_t callback, const InvokeOkBytes& answer);
+// Delivery of a success answer to `callback` of `owner`'s page through the same
+// mechanism, without the { message, index } wrapper. `answer.json` must be valid JSON.
+std::string response_channel_script(ChannelDataQueue& queue, const ChannelOwner& owner, std::uint32_t callback,
+                                    InvokeOkJson answer);
+std::string response_channel_script(ChannelDataQueue& queue, const ChannelOwner& owner, std::uint32_t callback,
+                                    InvokeOkBytes answer);
 
-// The channel-data fetch command: the data id comes from the channel-id header.
-InvokeResponse fetch_channel_data(const platform::Headers& headers, ChannelDataQueue& queue);
+// The channel-data fetch command: the data id comes from the channel-id header; only
+// the body's owner gets it.
+InvokeResponse fetch_channel_data(const InvokeRequest& request, ChannelDataQueue& queue);
 
 // The command set that serves the fetch command.
 class ChannelDataPlugin final : public Plugin {

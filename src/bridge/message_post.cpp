@@ -135,7 +135,7 @@ Result<MessagePost> parse_message_post(std::string_view text, const Url& page_ur
     auto parsed = read_json(text);
     if (!parsed)
         return parsed.error();
-    const Json& message = parsed.value();
+    Json& message = parsed.value();
     if (!message.is_object())
         return Error(invalid_type_message(message, "an invoke message"));
 
@@ -170,7 +170,7 @@ Result<MessagePost> parse_message_post(std::string_view text, const Url& page_ur
     auto payload = message.find("payload");
     if (payload == message.end())
         return missing_field("payload");
-    request.body = *payload;
+    request.body = std::move(*payload);
 
     if (auto options = message.find("options"); options != message.end()) {
         auto read = read_options(*options, post);
@@ -226,22 +226,30 @@ JsonScriptForm choose_json_script_form(char first_byte, std::size_t json_length,
     return JsonScriptForm::literal;
 }
 
+bool may_name_prototype(std::string_view json_text)
+{
+    return begins_object_or_array(json_text)
+        && (json_text.find("__proto__") != std::string_view::npos || json_text.find("\\u") != std::string_view::npos);
+}
+
 std::string json_script_value(std::string_view json_text)
 {
     char first_byte = json_text.empty() ? '\0' : json_text.front();
+    const bool names_prototype = may_name_prototype(json_text);
     // Only long texts are worth counting.
-    if (json_text.size() <= max_literal_json_length || !begins_object_or_array(json_text))
+    if (!names_prototype && (json_text.size() <= max_literal_json_length || !begins_object_or_array(json_text)))
         return script_safe_json(json_text);
     auto form_length = json_parse_form_length(json_text);
-    if (choose_json_script_form(first_byte, json_text.size(), form_length) == JsonScriptForm::json_parse)
+    if (choose_json_script_form(first_byte, json_text.size(), form_length) == JsonScriptForm::json_parse
+        || (names_prototype && form_length < json_parse_form_limit))
         return json_parse_form(json_text, form_length);
     return script_safe_json(json_text);
 }
 
-std::string message_post_response_script(const InvokeResponse& response, const InvokeRequest& request,
+std::string message_post_response_script(InvokeResponse response, const InvokeRequest& request,
                                          ResponseChannel channel, ChannelDataQueue& queue)
 {
-    if (const auto* ok = std::get_if<InvokeOkJson>(&response)) {
+    if (auto* ok = std::get_if<InvokeOkJson>(&response)) {
         // The text is about to become script; anything but JSON would run as code.
         if (!Json::accept(ok->json)) {
             auto parsed = read_json(ok->json);
@@ -249,13 +257,13 @@ std::string message_post_response_script(const InvokeResponse& response, const I
                                            parsed ? "invalid JSON text" : parsed.error().message());
         }
         if (channel == ResponseChannel::usable && begins_object_or_array(ok->json))
-            return response_channel_script(queue, request.callback, *ok);
+            return response_channel_script(queue, channel_owner_of(request), request.callback, std::move(*ok));
         return run_callback_script(request.callback, json_script_value(ok->json));
     }
 
-    if (const auto* ok = std::get_if<InvokeOkBytes>(&response)) {
+    if (auto* ok = std::get_if<InvokeOkBytes>(&response)) {
         if (channel == ResponseChannel::usable)
-            return response_channel_script(queue, request.callback, *ok);
+            return response_channel_script(queue, channel_owner_of(request), request.callback, std::move(*ok));
         return run_callback_script(request.callback, json_script_value(bytes_json_array(ok->bytes)));
     }
 

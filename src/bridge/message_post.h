@@ -50,11 +50,18 @@ std::size_t json_parse_form_length(std::string_view json_text);
 // the length its JSON.parse form would have.
 JsonScriptForm choose_json_script_form(char first_byte, std::size_t json_length, std::size_t form_length);
 
-// A valid JSON text as a script expression, in the chosen form.
+// Whether an object or array text may hold a member named "__proto__", spelled out or
+// with escapes. In a script literal such a member would set the prototype instead of
+// becoming a member; JSON.parse keeps it.
+bool may_name_prototype(std::string_view json_text);
+
+// A valid JSON text as a script expression, in the chosen form; texts that may name
+// the prototype always go through JSON.parse (when that form fits).
 std::string json_script_value(std::string_view json_text);
 
-// The script that answers a posted call with `response`.
-std::string message_post_response_script(const InvokeResponse& response, const InvokeRequest& request,
+// The script that answers a posted call with `response`. `request` needs the ids, the
+// command, the page URL and the web view label, not the body.
+std::string message_post_response_script(InvokeResponse response, const InvokeRequest& request,
                                          ResponseChannel channel, ChannelDataQueue& queue);
 
 }  // namespace kole::bridge

@@ -107,7 +107,11 @@ void answer(const InvokeRequest& request, ChannelDataQueue& queue)
     }
     // Parked bodies come back through the fetch command, ids counting from 0.
     for (std::uint32_t id = 0; queue.size() > 0 && id < 64; ++id) {
-        auto fetched = fetch_channel_data({ { std::string(naming::channel_id_header), std::to_string(id) } }, queue);
+        InvokeRequest fetch;
+        fetch.page_url = request.page_url;
+        fetch.webview_label = request.webview_label;
+        fetch.headers = { { std::string(naming::channel_id_header), std::to_string(id) } };
+        auto fetched = fetch_channel_data(fetch, queue);
         check(!std::holds_alternative<InvokeFailure>(fetched));
     }
 }
@@ -142,7 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     (void)parse_channel_value(input);
-    queue.push(InvokeOkJson { "0" });
-    (void)fetch_channel_data({ { std::string(naming::channel_id_header), std::string(input) } }, queue);
+    queue.push(InvokeOkJson { "0" }, ChannelOwner {});
+    InvokeRequest fetch;
+    fetch.headers = { { std::string(naming::channel_id_header), std::string(input) } };
+    (void)fetch_channel_data(fetch, queue);
     return 0;
 }

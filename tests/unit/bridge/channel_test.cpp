@@ -59,7 +59,7 @@ std::string failure_text(const InvokeResponse& response)
 TEST(IpcChannel, JsonMessagesBelow8192BytesGoInline)
 {
     auto queue = std::make_shared<ChannelDataQueue>();
-    Channel channel(ChannelId { 77 }, queue);
+    Channel channel(ChannelId { 77 }, test::hosted_page(), queue);
 
     auto script = channel.send_json_script(json_value_of_length(8191));
     EXPECT_EQ(run_callback_argument(script, 77), inline_message(json_of_length(8191), 0));
@@ -76,7 +76,7 @@ TEST(IpcChannel, JsonMessagesBelow8192BytesGoInline)
 TEST(IpcChannel, RawMessagesBelow1024BytesGoInline)
 {
     auto queue = std::make_shared<ChannelDataQueue>();
-    Channel channel(ChannelId { 9 }, queue);
+    Channel channel(ChannelId { 9 }, test::hosted_page(), queue);
 
     Bytes small(1023, 255);
     auto script = channel.send_bytes_script(small);
@@ -97,7 +97,7 @@ TEST(IpcChannel, RawMessagesBelow1024BytesGoInline)
 TEST(IpcChannel, IndexesCountUpThroughTheEnd)
 {
     auto queue = std::make_shared<ChannelDataQueue>();
-    Channel channel(ChannelId { 4 }, queue);
+    Channel channel(ChannelId { 4 }, test::hosted_page(), queue);
     EXPECT_EQ(run_callback_argument(channel.send_json_script(Json(1)), 4), inline_message("1", 0));
     EXPECT_TRUE(is_fetch_script(channel.send_json_script(json_value_of_length(9000)), 4, 0, 1));
     EXPECT_EQ(run_callback_argument(channel.send_bytes_script(Bytes { 1 }), 4),
@@ -108,8 +108,8 @@ TEST(IpcChannel, IndexesCountUpThroughTheEnd)
 TEST(IpcChannel, DataIdsAreSharedByAllChannels)
 {
     auto queue = std::make_shared<ChannelDataQueue>();
-    Channel first(ChannelId { 1 }, queue);
-    Channel second(ChannelId { 2 }, queue);
+    Channel first(ChannelId { 1 }, test::hosted_page(), queue);
+    Channel second(ChannelId { 2 }, test::hosted_page(), queue);
     EXPECT_TRUE(is_fetch_script(first.send_json_script(json_value_of_length(9000)), 1, 0, 0));
     EXPECT_TRUE(is_fetch_script(second.send_json_script(json_value_of_length(9000)), 2, 1, 0));
     EXPECT_TRUE(is_fetch_script(first.send_bytes_script(Bytes(2000)), 1, 2, 1));
@@ -119,22 +119,22 @@ TEST(IpcChannel, DataIdsAreSharedByAllChannels)
 TEST(IpcChannel, ResponseChannelPassesTheValueItself)
 {
     ChannelDataQueue queue;
-    EXPECT_EQ(run_callback_argument(response_channel_script(queue, 8, InvokeOkJson { "[1,2]" }), 8), "[1,2]");
-    EXPECT_EQ(run_callback_argument(response_channel_script(queue, 8, InvokeOkBytes { { 0, 9 } }), 8),
+    EXPECT_EQ(run_callback_argument(response_channel_script(queue, test::hosted_page(), 8, InvokeOkJson { "[1,2]" }), 8), "[1,2]");
+    EXPECT_EQ(run_callback_argument(response_channel_script(queue, test::hosted_page(), 8, InvokeOkBytes { { 0, 9 } }), 8),
               "new Uint8Array([0,9]).buffer");
-    EXPECT_TRUE(is_fetch_script(response_channel_script(queue, 8, InvokeOkJson { json_of_length(8192) }), 8, 0,
+    EXPECT_TRUE(is_fetch_script(response_channel_script(queue, test::hosted_page(), 8, InvokeOkJson { json_of_length(8192) }), 8, 0,
                                 std::nullopt));
     EXPECT_TRUE(
-        is_fetch_script(response_channel_script(queue, 8, InvokeOkBytes { Bytes(1024) }), 8, 1, std::nullopt));
+        is_fetch_script(response_channel_script(queue, test::hosted_page(), 8, InvokeOkBytes { Bytes(1024) }), 8, 1, std::nullopt));
 }
 
 TEST(IpcChannel, FetchCommand)
 {
     ChannelDataQueue queue;
-    auto json_id = queue.push(InvokeOkJson { "[1]" });
-    auto bytes_id = queue.push(InvokeOkBytes { { 5, 6 } });
+    auto json_id = queue.push(InvokeOkJson { "[1]" }, test::hosted_page());
+    auto bytes_id = queue.push(InvokeOkBytes { { 5, 6 } }, test::hosted_page());
 
-    auto fetched = fetch_channel_data(channel_header(std::to_string(json_id)), queue);
+    auto fetched = fetch_channel_data(test::fetch_from(channel_header(std::to_string(json_id)), test::hosted_page()), queue);
     ASSERT_TRUE(std::holds_alternative<InvokeOkJson>(fetched));
     EXPECT_EQ(std::get<InvokeOkJson>(fetched).json, "[1]");
 
@@ -142,19 +142,19 @@ TEST(IpcChannel, FetchCommand)
     std::string lower_name(naming::channel_id_header);
     for (char& c : lower_name)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    fetched = fetch_channel_data({ { lower_name, "+" + std::to_string(bytes_id) } }, queue);
+    fetched = fetch_channel_data(test::fetch_from({ { lower_name, "+" + std::to_string(bytes_id) } }, test::hosted_page()), queue);
     ASSERT_TRUE(std::holds_alternative<InvokeOkBytes>(fetched));
     EXPECT_EQ(std::get<InvokeOkBytes>(fetched).bytes, (Bytes { 5, 6 }));
 
     // Fetching removes the entry.
-    EXPECT_EQ(failure_text(fetch_channel_data(channel_header(std::to_string(json_id)), queue)), "data not found");
+    EXPECT_EQ(failure_text(fetch_channel_data(test::fetch_from(channel_header(std::to_string(json_id)), test::hosted_page()), queue)), "data not found");
     EXPECT_EQ(queue.size(), 0u);
 }
 
 TEST(IpcChannel, FetchCommandErrors)
 {
     ChannelDataQueue queue;
-    queue.push(InvokeOkJson { "0" });
+    queue.push(InvokeOkJson { "0" }, test::hosted_page());
     struct Case {
         std::optional<std::string> header;
         const char* expected;
@@ -172,7 +172,7 @@ TEST(IpcChannel, FetchCommandErrors)
     };
     for (const auto& c : cases) {
         platform::Headers headers = c.header ? channel_header(*c.header) : platform::Headers {};
-        EXPECT_EQ(failure_text(fetch_channel_data(headers, queue)), c.expected) << c.header.value_or("<none>");
+        EXPECT_EQ(failure_text(fetch_channel_data(test::fetch_from(headers, test::hosted_page()), queue)), c.expected) << c.header.value_or("<none>");
     }
     EXPECT_EQ(queue.size(), 1u);
 }
@@ -180,12 +180,11 @@ TEST(IpcChannel, FetchCommandErrors)
 TEST(IpcChannel, PluginServesOnlyFetch)
 {
     auto queue = std::make_shared<ChannelDataQueue>();
-    auto id = queue->push(InvokeOkJson { "true" });
+    auto id = queue->push(InvokeOkJson { "true" }, test::hosted_page());
     ChannelDataPlugin plugin(queue);
     EXPECT_EQ(plugin.name(), naming::channel_set_name);
 
-    InvokeRequest request;
-    request.headers = channel_header(std::to_string(id));
+    InvokeRequest request = test::fetch_from(channel_header(std::to_string(id)), test::hosted_page());
     std::optional<InvokeResponse> answer;
     Responder responder = [&](InvokeResponse response) { answer = std::move(response); };
     EXPECT_FALSE(plugin.handle_command("get", request, responder));
@@ -219,7 +218,7 @@ TEST(IpcChannel, QueueIdsStayUniqueAcrossThreads)
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             for (int i = 0; i < pushes; ++i)
-                ids[t].push_back(queue.push(InvokeOkJson { std::to_string(i) }));
+                ids[t].push_back(queue.push(InvokeOkJson { std::to_string(i) }, test::hosted_page()));
         });
     }
     for (auto& worker : workers)
@@ -235,7 +234,7 @@ TEST(IpcChannel, QueueIdsStayUniqueAcrossThreads)
 TEST(IpcChannel, MessagesReadBackAsTheSentValues)
 {
     auto queue = std::make_shared<ChannelDataQueue>();
-    Channel channel(ChannelId { 1 }, queue);
+    Channel channel(ChannelId { 1 }, test::hosted_page(), queue);
     Json value = { { "text", "line\u2028sep \"quoted\" </script>" }, { "n", { 1, 2.5, nullptr } } };
     auto argument = run_callback_argument(channel.send_json_script(value), 1);
     ASSERT_TRUE(argument.has_value());
@@ -243,4 +242,35 @@ TEST(IpcChannel, MessagesReadBackAsTheSentValues)
     ASSERT_TRUE(message.starts_with("{ message: ") && message.ends_with(", index: 0 }"));
     message = message.substr(11, message.size() - 11 - 12);
     EXPECT_EQ(read_script_value(message), value);
+}
+
+// Data ids are counted from 0, so any page could guess them: a parked body goes only to
+// the web view and origin it was parked for, and stays for them when another asks.
+TEST(IpcChannel, OnlyTheOwnerFetchesAParkedBody)
+{
+    ChannelDataQueue queue;
+    auto id = queue.push(InvokeOkJson { "\"secret\"" }, test::hosted_page());
+    const platform::Headers headers = channel_header(std::to_string(id));
+    const ChannelOwner strangers[] = {
+        { "main", "https://evil.example" },
+        { "main", "http://crm.lumeqra.co" },
+        { "main", "https://crm.lumeqra.co:8443" },
+        { "main", "https://sub.crm.lumeqra.co" },
+        { "other", "https://crm.lumeqra.co" },
+    };
+    for (const auto& stranger : strangers) {
+        EXPECT_EQ(failure_text(fetch_channel_data(test::fetch_from(headers, stranger), queue)), "data not found")
+            << stranger.webview_label << " " << stranger.origin;
+    }
+    EXPECT_EQ(queue.size(), 1u);
+
+    // Any page of the owner's origin, in the owner's web view, may take it.
+    auto fetched = fetch_channel_data(test::fetch_from(headers, test::hosted_page()), queue);
+    ASSERT_TRUE(std::holds_alternative<InvokeOkJson>(fetched));
+    EXPECT_EQ(std::get<InvokeOkJson>(fetched).json, "\"secret\"");
+
+    InvokeRequest request;
+    request.webview_label = "main";
+    request.page_url = Url::parse("https://crm.lumeqra.co/deals?id=4#top").value();
+    EXPECT_EQ(channel_owner_of(request), test::hosted_page());
 }

@@ -314,3 +314,32 @@ TEST(IpcMessagePost, UnwritableValuesReachTheErrorCallback)
     }
     EXPECT_EQ(queue.size(), 0u);
 }
+
+// A member named "__proto__" would set the prototype in an object literal; such texts go
+// through JSON.parse, however short, on message-post answers and inline channel messages.
+TEST(IpcMessagePost, PrototypeMembersGoThroughJsonParse)
+{
+    struct Case {
+        const char* json;
+        bool json_parse;
+    } cases[] = {
+        { R"({"__proto__":{"x":1},"y":2})", true },
+        { R"([{"a":{"__proto__":null}}])", true },
+        { R"({"\u005f_proto__":1})", true },
+        { R"({"__pr\u006fto__":1})", true },
+        { R"({"a":1})", false },
+        { R"("__proto__")", false },
+    };
+    ChannelDataQueue queue;
+    for (const auto& c : cases) {
+        auto script = message_post_response_script(InvokeOkJson { c.json }, request_with_ids(3, 4),
+                                                   ResponseChannel::unusable, queue);
+        auto argument = run_callback_argument(script, 3);
+        ASSERT_TRUE(argument.has_value()) << c.json;
+        EXPECT_EQ(argument->starts_with("JSON.parse('"), c.json_parse) << c.json;
+        EXPECT_EQ(read_script_value(*argument), Json::parse(c.json)) << c.json;
+
+        auto delivered = response_channel_script(queue, test::hosted_page(), 3, InvokeOkJson { c.json });
+        EXPECT_EQ(run_callback_argument(delivered, 3)->starts_with("JSON.parse('"), c.json_parse) << c.json;
+    }
+}

@@ -3,6 +3,7 @@
 // Test helpers that take delivery scripts apart again, to show that every value in them
 // is data: the argument must read back as JSON equal to what was sent.
 
+#include "bridge/channel.h"
 #include "config/naming.h"
 
 #include <cstdint>
@@ -13,6 +14,22 @@
 #include <nlohmann/json.hpp>
 
 namespace kole::bridge::test {
+
+// The main web view showing the hosted application, which parks and fetches bodies.
+inline ChannelOwner hosted_page()
+{
+    return { "main", "https://crm.lumeqra.co" };
+}
+
+// A fetch request with `headers`, sent by a page of `owner`.
+inline InvokeRequest fetch_from(platform::Headers headers, const ChannelOwner& owner)
+{
+    InvokeRequest request;
+    request.headers = std::move(headers);
+    request.webview_label = owner.webview_label;
+    request.page_url = Url::parse(owner.origin + "/some/page").value();
+    return request;
+}
 
 // The value argument of "window.<bridge>.runCallback(<id>, <value>)", or nullopt when
 // the script has another shape.

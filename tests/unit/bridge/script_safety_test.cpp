@@ -75,7 +75,7 @@ TEST(IpcScriptSafety, MessagePostAnswersAreData)
 TEST(IpcScriptSafety, ChannelMessagesAreData)
 {
     auto queue = std::make_shared<ChannelDataQueue>();
-    Channel channel(ChannelId { 5 }, queue);
+    Channel channel(ChannelId { 5 }, test::hosted_page(), queue);
     std::uint32_t index = 0;
     for (const auto& text : hostile_strings()) {
         auto argument = run_callback_argument(channel.send_json_script(Json(text)), 5);
