@@ -27,7 +27,7 @@ platform::SchemeRequest version_request(std::string origin)
 
 void round_trip(benchmark::State& state, const std::string& origin)
 {
-    static const auto context = config::build_app_context().value();
+    static const auto context = config::build_app_context(platform::WebEngine::webkit).value();
     auto app = std::make_shared<bridge::AppCommands>(context);
     bridge::DispatchContext dispatch;
     dispatch.invoke_key = "abcdefghij0123456789";

@@ -28,7 +28,7 @@ config::AppContext build_context()
 {
     std::optional<Result<config::AppContext>> built;
     auto started = platform::run_on_thread_with_stack(context_stack_bytes, "kole-context",
-                                                      [&built] { built.emplace(config::build_app_context()); });
+                                                      [&built] { built.emplace(config::build_app_context(platform::web_engine())); });
     if (!started)
         fatal("unable to create thread with 8MiB stack: " + started.error().message());
     if (!built || !built->ok())
@@ -72,6 +72,7 @@ void register_command_sets(Application& app)
 
 void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::Plugin>> extra_plugins)
 {
+    end_on_uncaught_exception();
     auto invoke_key = bridge::draw_invoke_key(platform::fill_random);
     if (!invoke_key)
         fatal("error while running application: " + invoke_key.error().message());
@@ -80,7 +81,7 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
     // store. Its name and identity are the compiled-in ones.
     const std::string product_name(config::product_name);
     auto notifications = std::make_shared<notification::NotificationService>(
-        product_name, platform::web_engine(),
+        product_name,
         platform::create_toast_delivery(product_name, std::string(config::identifier)));
 
     auto app = std::make_shared<Application>(build_context(), std::move(invoke_key).value());

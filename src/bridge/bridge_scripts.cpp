@@ -1,6 +1,7 @@
 #include "bridge/bridge_scripts.h"
 
 #include "config/naming.h"
+#include "window/engine_origins.h"
 
 #include <kole/embedded_scripts.h>
 
@@ -18,12 +19,9 @@ std::string js_string(std::string_view text)
     return nlohmann::json(text).dump();
 }
 
-// Where the web view serves a custom scheme N: prefix + N + suffix + path.
-std::pair<std::string, std::string> scheme_url_parts(const BridgeScriptInputs& inputs)
+window::SchemeSecurity security_of(const BridgeScriptInputs& inputs)
 {
-    if (inputs.engine == platform::WebEngine::webkit)
-        return {"", "://localhost/"};
-    return {inputs.use_https_scheme ? "https://" : "http://", ".localhost/"};
+    return inputs.use_https_scheme ? window::SchemeSecurity::https : window::SchemeSecurity::http;
 }
 
 }  // namespace
@@ -45,12 +43,12 @@ std::string fill_placeholders(std::string_view script,
 
 std::vector<std::string> bridge_scripts(const BridgeScriptInputs& inputs)
 {
-    const auto [prefix, suffix] = scheme_url_parts(inputs);
+    const auto [prefix, suffix] = window::scheme_url_parts(security_of(inputs), inputs.engine);
     std::vector<std::string> scripts;
     scripts.emplace_back(scripts::presence);
     scripts.push_back(fill_placeholders(scripts::invoke_initialization,
                                         {{"__INVOKE_KEY__", js_string(inputs.invoke_key)},
-                                         {"__IPC_URL__", js_string(prefix + std::string(naming::ipc_scheme) + suffix)}}));
+                                         {"__IPC_URL__", js_string(window::ipc_url_prefix(security_of(inputs), inputs.engine))}}));
     scripts.push_back(fill_placeholders(scripts::metadata, {{"__LABEL__", js_string(inputs.label)}}));
     if (inputs.freeze_prototype)
         scripts.emplace_back(scripts::freeze_prototype);

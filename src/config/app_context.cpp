@@ -4,6 +4,7 @@
 #include "config/frontend_url.h"
 #include "config/identity.h"
 #include "config/naming.h"
+#include "window/engine_origins.h"
 
 namespace kole::config {
 
@@ -42,7 +43,7 @@ std::optional<nlohmann::json> AppContext::plugin_settings(std::string_view plugi
     return entry->second;
 }
 
-Result<AppContext> build_app_context()
+Result<AppContext> build_app_context(platform::WebEngine engine)
 {
     AppContext context;
     AppConfig& config = context.config;
@@ -69,10 +70,10 @@ Result<AppContext> build_app_context()
     context.package = PackageIdentity {*config.product_name, std::move(version).value(), std::string(product_authors),
                                        std::string(product_description), std::string(build_name)};
 
-    auto asset_origin = Url::parse("http://" + std::string(naming::asset_host) + "/");
+    auto asset_origin = Url::parse(window::asset_origin(window::SchemeSecurity::http, engine) + "/");
     if (!asset_origin)
         return asset_origin.error();
-    auto access = acl::build_access_control_list(base_url(config, *asset_origin));
+    auto access = acl::build_access_control_list(base_url(config, *asset_origin), engine);
     if (!access)
         return access.error().with_context("failed to build the access-control list: ");
     context.acl = std::make_shared<const acl::AccessControlList>(std::move(access).value());

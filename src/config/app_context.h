@@ -7,6 +7,7 @@
 #include "base/url.h"
 #include "bridge/acl/access_control_list.h"
 #include "config/app_config.h"
+#include "platform/platform.h"
 
 #include <cstdint>
 #include <map>
@@ -40,8 +41,9 @@ struct AppContext {
     std::optional<nlohmann::json> plugin_settings(std::string_view plugin) const;
 };
 
-// Builds the compiled-in context. Fails on the first text that does not parse.
-Result<AppContext> build_app_context();
+// Builds the compiled-in context for pages shown by `engine`. Fails on the first text
+// that does not parse.
+Result<AppContext> build_app_context(platform::WebEngine engine);
 
 // The application's base URL: the frontend URL when it holds one, otherwise the
 // shell's own asset origin.

@@ -2,6 +2,7 @@
 
 #include "config/default_icon.h"
 #include "config/naming.h"
+#include "window/reload_budget.h"
 #include "window/webview_environment.h"
 #include "window/window_origin.h"
 
@@ -51,9 +52,10 @@ Result<CreatedWindow> create_window(platform::Runtime& runtime, const config::Ap
     options.browser_arguments = browser_arguments(config);
     options.scripts = assemble_startup_scripts(services.scripts);
 
-    std::string asset_origin = custom_scheme_base(naming::asset_scheme, security, platform::WebEngine::webkit);
-    asset_origin.pop_back();
-    AssetSchemeContext assets {&context.assets, asset_origin, origin, services.asset_debug_log};
+    // Only URLs written in the custom-scheme form carry an asset path.
+    std::string custom_form = custom_scheme_prefix(naming::asset_scheme);
+    custom_form.pop_back();
+    AssetSchemeContext assets {&context.assets, custom_form, origin, services.asset_debug_log};
     options.schemes.emplace_back(std::string(naming::asset_scheme),
                                  [assets](const platform::SchemeRequest& request, platform::SchemeResponder respond) {
                                      respond(serve_asset(assets, request.url));
@@ -65,6 +67,8 @@ Result<CreatedWindow> create_window(platform::Runtime& runtime, const config::Ap
     options.on_page_close_request = std::move(services.on_page_close_request);
     options.on_page_load = std::move(services.on_page_load);
     options.on_drag = std::move(services.on_drag);
+    auto reloads = std::make_shared<ReloadBudget>(page_reloads_per_minute, std::chrono::minutes(1));
+    options.on_page_process_gone = [reloads] { return reloads->allow(ReloadBudget::Clock::now()); };
 
     auto webview = runtime.create_webview(**window, std::move(options));
     if (!webview)

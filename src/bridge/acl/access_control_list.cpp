@@ -31,11 +31,11 @@ std::string not_found_message(const CommandTarget& target)
 }
 
 AccessControlList::AccessControlList(PermissionCatalogue catalogue, AccessTable table, Url base_url,
-                                     std::string asset_host)
+                                     platform::WebEngine engine)
     : m_catalogue(std::move(catalogue))
     , m_table(std::move(table))
     , m_base_url(std::move(base_url))
-    , m_asset_host(std::move(asset_host))
+    , m_engine(engine)
 {
 }
 
@@ -43,13 +43,13 @@ AccessControlList::AccessControlList(AccessControlList&& other) noexcept
     : m_catalogue(std::move(other.m_catalogue))
     , m_table(std::move(other.m_table))
     , m_base_url(std::move(other.m_base_url))
-    , m_asset_host(std::move(other.m_asset_host))
+    , m_engine(other.m_engine)
 {
 }
 
 RequestOrigin AccessControlList::classify_origin(const Url& page_url, const bridge::SchemeRegistry& schemes) const
 {
-    return acl::classify_origin(page_url, m_base_url, m_asset_host, schemes);
+    return acl::classify_origin(page_url, m_base_url, m_engine, schemes);
 }
 
 std::optional<std::vector<CommandGrant>> AccessControlList::lookup_grants(std::string_view key,
@@ -92,7 +92,7 @@ Result<std::string> hosted_origin_pattern_source(const Url& base_url)
     return "https://" + base_url.host();
 }
 
-Result<AccessControlList> build_access_control_list(const Url& base_url)
+Result<AccessControlList> build_access_control_list(const Url& base_url, platform::WebEngine engine)
 {
     auto source = hosted_origin_pattern_source(base_url);
     if (!source)
@@ -104,8 +104,7 @@ Result<AccessControlList> build_access_control_list(const Url& base_url)
     auto table = build_access_table(catalogue, *origin);
     if (!table)
         return table.error();
-    return AccessControlList(std::move(catalogue), std::move(table.value()), base_url,
-                             std::string(naming::asset_host));
+    return AccessControlList(std::move(catalogue), std::move(table.value()), base_url, engine);
 }
 
 }  // namespace kole::acl

@@ -53,7 +53,7 @@ std::string not_found_message(const CommandTarget& target);
 
 class AccessControlList {
 public:
-    AccessControlList(PermissionCatalogue catalogue, AccessTable table, Url base_url, std::string asset_host);
+    AccessControlList(PermissionCatalogue catalogue, AccessTable table, Url base_url, platform::WebEngine engine);
 
     // Moves take a fresh mutex; a list is only moved before it is shared.
     AccessControlList(AccessControlList&& other) noexcept;
@@ -74,13 +74,14 @@ private:
     PermissionCatalogue m_catalogue;
     AccessTable m_table;
     Url m_base_url;
-    std::string m_asset_host;
+    platform::WebEngine m_engine;
     mutable std::mutex m_mutex;
 };
 
 // Builds the compiled-in list for the hosted application at `base_url`: its remote
-// grants match "https://" + the base URL's host.
-Result<AccessControlList> build_access_control_list(const Url& base_url);
+// grants match "https://" + the base URL's host. Local pages are told apart in the
+// forms `engine` serves the shell's own schemes.
+Result<AccessControlList> build_access_control_list(const Url& base_url, platform::WebEngine engine);
 
 // The source text of the hosted application's origin pattern.
 Result<std::string> hosted_origin_pattern_source(const Url& base_url);

@@ -1,10 +1,11 @@
 #include "bridge/acl/request_origin.h"
 
+#include "config/naming.h"
+#include "window/engine_origins.h"
+
 namespace kole::acl {
 
 namespace {
-
-    constexpr std::string_view localhost_suffix = ".localhost";
 
     bool same_host(const Url& a, const Url& b)
     {
@@ -14,15 +15,11 @@ namespace {
 
 }  // namespace
 
-RequestOrigin classify_origin(const Url& page_url, const Url& base_url, std::string_view asset_host,
+RequestOrigin classify_origin(const Url& page_url, const Url& base_url, platform::WebEngine engine,
                               const bridge::SchemeRegistry& schemes)
 {
-    // The shell serves its own schemes over https exactly when the page is on https.
-    const std::string_view asset_scheme = page_url.scheme() == "https" ? "https" : "http";
-    const bool asset_scheme_page = page_url.scheme() == asset_scheme;
-    const bool domain = page_url.host_kind() == Url::HostKind::domain;
-
-    if (asset_scheme_page && domain && page_url.host() == asset_host)
+    const auto served = window::served_scheme(page_url, engine);
+    if (served == naming::asset_scheme)
         return LocalOrigin {};
 
     if (!base_url.has_opaque_path() && page_url.scheme() == base_url.scheme() && same_host(page_url, base_url)
@@ -30,13 +27,8 @@ RequestOrigin classify_origin(const Url& page_url, const Url& base_url, std::str
         return LocalOrigin {};
     }
 
-    if (asset_scheme_page && domain) {
-        std::string_view host = page_url.host();
-        if (host.size() >= localhost_suffix.size() && host.ends_with(localhost_suffix)
-            && schemes.contains(host.substr(0, host.size() - localhost_suffix.size()))) {
-            return LocalOrigin {};
-        }
-    }
+    if (served && schemes.contains(*served))
+        return LocalOrigin {};
     return RemoteOrigin { page_url };
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/url.h"
 #include "bridge/scheme_registry.h"
+#include "platform/platform.h"
 
 #include <string_view>
 #include <variant>
@@ -20,10 +21,10 @@ struct RemoteOrigin {
 };
 using RequestOrigin = std::variant<LocalOrigin, RemoteOrigin>;
 
-// A page is local when it is served from the asset host, from the same scheme, host
-// and port as the base URL, or from "<scheme>.localhost" for a registered custom
-// scheme; http and https count alike for the asset host and the custom schemes.
-RequestOrigin classify_origin(const Url& page_url, const Url& base_url, std::string_view asset_host,
+// A page is local when it is served under the asset origin, from the same scheme, host
+// and port as the base URL, or under the origin of a registered custom scheme, in the
+// forms that `engine` serves them (on WebView2 http and https count alike).
+RequestOrigin classify_origin(const Url& page_url, const Url& base_url, platform::WebEngine engine,
                               const bridge::SchemeRegistry& schemes);
 
 }  // namespace kole::acl

@@ -34,10 +34,10 @@ const AccessControlList& list(List which)
     static const auto make = [](std::string_view base_text, bool hosted_table) {
         auto base = url(base_text);
         if (!hosted_table)
-            return std::make_unique<AccessControlList>(build_access_control_list(base).value());
-        auto hosted = build_access_control_list(url(naming::frontend_url)).value();
+            return std::make_unique<AccessControlList>(build_access_control_list(base, kole::platform::WebEngine::webview2).value());
+        auto hosted = build_access_control_list(url(naming::frontend_url), kole::platform::WebEngine::webview2).value();
         return std::make_unique<AccessControlList>(hosted.catalogue(), hosted.table(), base,
-                                                   std::string(naming::asset_host));
+                                                   kole::platform::WebEngine::webview2);
     };
     static const auto hosted = make(naming::frontend_url, false);
     static const auto loopback = make("http://127.0.0.1:8123/", false);

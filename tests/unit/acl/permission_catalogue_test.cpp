@@ -151,7 +151,7 @@ protected:
     {
         auto base = kole::Url::parse(naming::frontend_url);
         ASSERT_TRUE(base.ok());
-        auto built = build_access_control_list(*base);
+        auto built = build_access_control_list(*base, kole::platform::WebEngine::webview2);
         ASSERT_TRUE(built.ok()) << built.error().message();
         s_acl = new AccessControlList(std::move(built.value()));
     }

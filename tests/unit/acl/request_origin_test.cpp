@@ -36,7 +36,7 @@ TEST_P(AclOrigin, Classifies)
     if (c.register_ipc)
         schemes.register_scheme(kole::naming::ipc_scheme);
     const Url page = url(c.page);
-    const RequestOrigin origin = classify_origin(page, url(c.base), kole::naming::asset_host, schemes);
+    const RequestOrigin origin = classify_origin(page, url(c.base), kole::platform::WebEngine::webview2, schemes);
     if (c.local) {
         EXPECT_TRUE(std::holds_alternative<LocalOrigin>(origin));
     } else {

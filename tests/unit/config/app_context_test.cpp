@@ -10,7 +10,7 @@ using namespace kole::config;
 
 const AppContext& context()
 {
-    static const AppContext built = build_app_context().value();
+    static const AppContext built = build_app_context(platform::WebEngine::webview2).value();
     return built;
 }
 
