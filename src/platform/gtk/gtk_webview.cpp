@@ -85,19 +85,59 @@ struct SchemeRoute {
     SchemeHandler handler;
 };
 
-std::vector<std::uint8_t> read_all(GInputStream* stream)
+void hand_on(const SchemeRoute& route, WebKitURISchemeRequest* request, SchemeRequest shell_request)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!stream)
-        return bytes;
-    std::uint8_t buffer[16384];
-    while (true) {
-        gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-        if (got <= 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + got);
+    auto pending = std::make_shared<PendingSchemeRequest>(*route.hooks->runtime, request);
+    auto* runtime = route.hooks->runtime;
+    route.handler(std::move(shell_request), [pending, runtime](SchemeResponse response) {
+        if (!pending->claim())
+            return;
+        runtime->post([pending, response = std::move(response)] { pending->finish(response); });
+    });
+}
+
+// A request body is read a piece at a time, each piece in its own turn of the main
+// loop, so that a large upload never stops the window from painting or answering.
+constexpr gsize body_piece_bytes = 1 << 20;
+
+struct BodyRead {
+    SchemeRoute route;
+    GObjectPtr<WebKitURISchemeRequest> request;
+    GObjectPtr<GInputStream> stream;
+    SchemeRequest shell_request;
+    std::size_t received = 0;
+};
+
+void read_next_piece(std::unique_ptr<BodyRead> read);
+
+void on_body_piece(GObject* source, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+    GError* raw_error = nullptr;
+    const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw_error);
+    GErrorPtr error(raw_error);
+    auto& body = read->shell_request.body;
+    if (got < 0) {
+        webkit_uri_scheme_request_finish_error(read->request.get(), error.get());
+        return;
     }
-    return bytes;
+    read->received += static_cast<std::size_t>(got);
+    body.resize(read->received);
+    if (got == 0) {
+        hand_on(read->route, read->request.get(), std::move(read->shell_request));
+        return;
+    }
+    read_next_piece(std::move(read));
+}
+
+void read_next_piece(std::unique_ptr<BodyRead> read)
+{
+    auto& body = read->shell_request.body;
+    body.resize(read->received + body_piece_bytes);
+    auto* stream = read->stream.get();
+    auto* into = body.data() + read->received;
+    g_input_stream_read_async(stream, into, body_piece_bytes, G_PRIORITY_DEFAULT, nullptr, on_body_piece,
+                              read.release());
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
@@ -115,15 +155,18 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
             },
             &shell_request.headers);
     }
-    shell_request.body = read_all(webkit_uri_scheme_request_get_http_body(request));
 
-    auto pending = std::make_shared<PendingSchemeRequest>(*route->hooks->runtime, request);
-    auto* runtime = route->hooks->runtime;
-    route->handler(shell_request, [pending, runtime](SchemeResponse response) {
-        if (!pending->claim())
-            return;
-        runtime->post([pending, response = std::move(response)] { pending->finish(response); });
-    });
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (!body) {
+        hand_on(*route, request, std::move(shell_request));
+        return;
+    }
+    auto read = std::make_unique<BodyRead>();
+    read->route = *route;
+    read->request = GObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+    read->stream = GObjectPtr<GInputStream>(G_INPUT_STREAM(g_object_ref(body)));
+    read->shell_request = std::move(shell_request);
+    read_next_piece(std::move(read));
 }
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
@@ -172,6 +215,15 @@ void on_close(WebKitWebView*, gpointer data)
         if (auto alive = weak.lock(); alive && alive->options.on_page_close_request)
             alive->options.on_page_close_request();
     });
+}
+
+// The page's process is gone: the view would stay blank for good. Requests still
+// pending from the dead page are answered into nothing.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
+{
+    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (hooks->options.on_page_process_gone && hooks->options.on_page_process_gone())
+        webkit_web_view_load_uri(view, hooks->options.start_url.c_str());
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
@@ -384,6 +436,7 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
     g_signal_connect(view, "create", G_CALLBACK(on_create), hooks.get());
     g_signal_connect(view, "close", G_CALLBACK(on_close), hooks.get());
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), hooks.get());
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), hooks.get());
     g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), hooks.get());
     g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), hooks.get());
     g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), hooks.get());
