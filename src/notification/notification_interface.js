@@ -26,9 +26,10 @@ function setPermission(value) {
 
 // Works with and without `new`. The notification is sent before returning, but
 // the shell's answer is not awaited: a refusal surfaces as an unhandled rejection.
+// The caller's options object is left as it was (it may be frozen, or reused for the
+// next notification); the shell gets a frozen copy with the title.
 window.Notification = function Notification(title, options) {
-  const notificationOptions = options || {};
-  // Strict mode makes this throw for a frozen options object, before anything is sent.
+  const notificationOptions = Object.assign({}, options || {});
   notificationOptions.title = title;
   Object.freeze(notificationOptions);
   invoke("plugin:notification|notify", { options: notificationOptions });
@@ -57,21 +58,20 @@ Object.defineProperty(window.Notification, "permission", {
 });
 
 // Start-up check. Where the platform is known to allow notifications the shell is
-// not asked; the permission still settles only after this script has finished.
-async function isPermissionGranted() {
-  if (__TEMPLATE_windows__) {
-    return true;
-  }
-  if (permissionValue !== "default") {
-    return permissionValue === "granted";
-  }
-  return invoke("plugin:notification|is_permission_granted", {});
+// not asked and the permission reads "granted" as soon as this script has run.
+// Otherwise the shell is asked; a refusal (a page the shell does not serve) leaves
+// the permission undecided instead of surfacing as an unhandled rejection.
+if (__TEMPLATE_windows__) {
+  setPermission("granted");
+} else {
+  invoke("plugin:notification|is_permission_granted", {}).then(
+    (granted) => {
+      if (granted === null) {
+        setPermission("default");
+      } else {
+        setPermission(granted === true ? "granted" : "denied");
+      }
+    },
+    () => {},
+  );
 }
-
-isPermissionGranted().then((granted) => {
-  if (granted === null) {
-    setPermission("default");
-  } else {
-    setPermission(granted === true ? "granted" : "denied");
-  }
-});

@@ -17,15 +17,19 @@ namespace kole::notification {
 
 inline constexpr std::string_view notification_service_name = "notification";
 
+// How long the exit waits for accepted notifications, at most.
+inline constexpr std::chrono::milliseconds exit_flush_limit {300};
+
 class NotificationService final : public bridge::Plugin {
 public:
-    // `product_name` is the toast title when a page gives none. `engine` decides how
-    // the page script's start-up check learns the permission.
-    NotificationService(std::optional<std::string> product_name, platform::WebEngine engine,
-                        std::shared_ptr<ToastDelivery> delivery);
+    // `product_name` is the toast title when a page gives none.
+    NotificationService(std::optional<std::string> product_name, std::shared_ptr<ToastDelivery> delivery);
 
     std::string_view name() const override { return notification_service_name; }
     std::optional<std::string> initialization_script() const override { return m_script; }
+
+    // At exit, gives the notifications already accepted a short time to go out.
+    void on_event(const bridge::RunEvent& event) override;
 
     // Takes "notify", "request_permission" and "is_permission_granted" and answers
     // each from a task on the shared worker pool.
@@ -38,7 +42,9 @@ private:
     std::string m_script;
 };
 
-// The page script with its platform flag filled in.
-std::string notification_interface_script(platform::WebEngine engine);
+// The page script with its platform flag filled in. The shell allows notifications on
+// every engine, so the flag is always set: the page reads "granted" at once, without
+// asking the shell.
+std::string notification_interface_script();
 
 }  // namespace kole::notification

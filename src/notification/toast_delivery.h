@@ -6,6 +6,8 @@
 #include "base/result.h"
 #include "notification/toast_request.h"
 
+#include <chrono>
+
 namespace kole::notification {
 
 class ToastDelivery {
@@ -16,6 +18,10 @@ public:
     // that happens before the toast is handed off is returned; later ones are dropped.
     // Called from worker threads, possibly several at once.
     virtual Result<void> show_toast(const ToastRequest& request) = 0;
+
+    // At exit: waits at most `limit` for the toasts handed off so far to leave the
+    // process, so that those accepted just before the window closed are not lost.
+    virtual void flush(std::chrono::milliseconds /*limit*/) {}
 };
 
 }  // namespace kole::notification

@@ -48,9 +48,10 @@ class Display:
 class SessionBus:
     """A private D-Bus session bus, so tests never reach a desktop's notifications."""
 
-    def __init__(self):
+    def __init__(self, address=None):
         self.process = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"]
+            + (["--address=" + address] if address else []),
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.process.stdout.readline().strip()
         self.process.stdout.close()

@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from harness import FIXTURES, NotificationRecorder, ShellTestCase
+from harness import FIXTURES, NotificationRecorder, SessionBus, ShellTestCase
 
 
 def fixture(name):
@@ -26,7 +26,7 @@ class Notifications(ShellTestCase, unittest.TestCase):
         shell = self.start_shell()
         seen = self.report(timeout=60)
 
-        self.assertEqual(seen["permissionAtStart"], "default")
+        self.assertEqual(seen["permissionAtStart"], "granted")
         self.assertEqual(seen["permissionAfterLoad"], "granted")
         self.assertEqual(seen["requested"], "granted")
         self.assertEqual(seen["permissionAfterRequest"], "granted")
@@ -34,8 +34,9 @@ class Notifications(ShellTestCase, unittest.TestCase):
         self.assertTrue(seen["permissionEnumerable"])
         self.assertFalse(seen["permissionConfigurable"])
         self.assertEqual(seen["madeKeys"], [])
-        self.assertEqual(seen["optionsTitle"], "Lead assigned")
-        self.assertTrue(seen["optionsFrozen"])
+        self.assertFalse(seen["optionsWritten"])
+        self.assertFalse(seen["optionsFrozen"])
+        self.assertEqual(seen["reused"], "sent")
         self.assertEqual(seen["withoutNewReturns"], "undefined")
         self.assertEqual(seen["rejectedReturned"], [True, True, True])
         self.assertEqual(seen["silentNull"][0], "error")
@@ -51,13 +52,14 @@ class Notifications(ShellTestCase, unittest.TestCase):
         self.assertEqual(seen["granted"], ["ok", True])
         self.assertEqual(seen["notify"], ["ok", None])
 
-        received = self.recorder.wait_for(7)
+        received = self.recorder.wait_for(9)
         time.sleep(1)  # nothing else may arrive: the rejected ones never reach the desktop
         received = self.recorder.received()
         by_summary = {note["summary"]: note for note in received}
         self.assertEqual(sorted(by_summary), sorted(["Lead assigned", "Title only", "KOLE-CRM", "Called without new",
-                                                     "Instant message", "Line\nbreak", "Direct"]))
-        self.assertEqual(len(received), 7)
+                                                     "Instant message", "Line\nbreak", "Direct", "Reused first",
+                                                     "Reused second"]))
+        self.assertEqual(len(received), 9)
         lead = by_summary["Lead assigned"]
         self.assertEqual(lead["app_name"], "KOLE-CRM")
         self.assertEqual(lead["body"], "ACME &lt;b&gt;&amp;&lt;/b&gt; Co")
@@ -87,6 +89,31 @@ class Notifications(ShellTestCase, unittest.TestCase):
         self.assertEqual(seen["answer"], ["ok", None])
         self.assertEqual(seen["version"], ["ok", "1.0.0"])
         self.assertEqual(self.close_and_wait(shell), 0)
+
+
+    def test_notifications_accepted_before_the_window_closes_are_sent(self):
+        self.server.pages["index.html"] = fixture("notification_then_close.html")
+        shell = self.start_shell()
+        self.assertEqual(self.report(timeout=120)["nulls"], 300)
+        self.assertEqual(self.close_and_wait(shell), 0)
+        self.assertEqual(len(self.recorder.wait_for(300, timeout=10)), 300)
+
+    def test_a_session_bus_that_comes_late_is_used_by_the_next_notification(self):
+        address = "unix:path=" + os.path.join(self.home, "late-bus")
+        self.server.pages["index.html"] = fixture("notification_late_bus.html")
+        shell = self.start_shell(extra_env={"DBUS_SESSION_BUS_ADDRESS": address})
+        self.assertEqual(self.report()["first"], ["ok", None])
+        late_bus = SessionBus(address)
+        recorder = NotificationRecorder(late_bus, self.home)
+        try:
+            self.server.pages["bus-ready"] = b"yes"
+            self.assertEqual(self.report()["second"], ["ok", None])
+            received = recorder.wait_for(1)
+            self.assertEqual([note["summary"] for note in received], ["After the bus"])
+            self.assertEqual(self.close_and_wait(shell), 0)
+        finally:
+            recorder.close()
+            late_bus.close()
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@
 #include <gio/gio.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -94,24 +96,58 @@ struct DbusToastDelivery::Sender {
     {
     }
 
-    // Opens the bus, then sends batch after batch for the life of the process. A bus
-    // that is missing stays missing: every notification is then dropped.
+    void hand_off(const notification::ToastRequest& request)
+    {
+        {
+            std::lock_guard lock(progress_mutex);
+            ++handed_off;
+        }
+        queue.push(request);
+    }
+
+    // Sends batch after batch for the life of the process. A batch that finds no bus
+    // (none yet, or the last one closed) first tries to open one; only when that fails
+    // is the batch dropped, and the next one tries again.
     void run()
     {
-        GDBusConnection* bus = open_session_bus();
+        GDBusConnection* bus = nullptr;
         while (true) {
             auto batch = queue.take_all();
+            if (bus && g_dbus_connection_is_closed(bus)) {
+                g_object_unref(bus);
+                bus = nullptr;
+            }
             if (!bus)
-                continue;
-            for (const auto& request : batch)
-                send_notification(bus, notification::make_desktop_notification(request, identity));
+                bus = open_session_bus();
+            if (bus) {
+                for (const auto& request : batch)
+                    send_notification(bus, notification::make_desktop_notification(request, identity));
+                // Written to the socket, the messages survive the process.
+                g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+            }
+            {
+                std::lock_guard lock(progress_mutex);
+                finished += batch.size();
+            }
+            progress.notify_all();
             std::this_thread::sleep_for(batch_interval);
         }
+    }
+
+    void flush(std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(progress_mutex);
+        progress.wait_for(lock, limit, [this] { return finished == handed_off; });
     }
 
     const notification::DesktopIdentity identity;
     BatchQueue<notification::ToastRequest> queue;
     std::once_flag started;
+
+    std::mutex progress_mutex;
+    std::condition_variable progress;
+    std::uint64_t handed_off = 0;  // toasts queued so far
+    std::uint64_t finished = 0;    // of those, sent or dropped
 };
 
 DbusToastDelivery::DbusToastDelivery(notification::DesktopIdentity identity)
@@ -128,8 +164,13 @@ Result<void> DbusToastDelivery::show_toast(const notification::ToastRequest& req
     // The thread starts with the first toast, so that a page that never notifies
     // costs no thread and no bus connection.
     std::call_once(m_sender->started, [sender = m_sender] { std::thread([sender] { sender->run(); }).detach(); });
-    m_sender->queue.push(request);
+    m_sender->hand_off(request);
     return {};
+}
+
+void DbusToastDelivery::flush(std::chrono::milliseconds limit)
+{
+    m_sender->flush(limit);
 }
 
 }  // namespace kole::platform::gtk

@@ -15,8 +15,10 @@ public:
 
     // Fails only when the executable's location is unknown. Otherwise queues the
     // toast for a thread of its own that builds and sends the message, and returns;
-    // a missing bus or notification server drops the notification.
+    // a missing bus or notification server drops the notification (the next one
+    // tries the bus again).
     Result<void> show_toast(const notification::ToastRequest& request) override;
+    void flush(std::chrono::milliseconds limit) override;
 
 private:
     struct Sender;

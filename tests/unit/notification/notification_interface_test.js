@@ -55,9 +55,9 @@ test("the shell's source has the placeholder once, in the start-up check", () =>
   assert.ok(source.endsWith("\n"));
 });
 
-test("on the Windows engine the permission settles to granted without asking the shell", async () => {
+test("with the platform flag the permission reads granted at once, without asking the shell", async () => {
   const { Notification, calls } = load({ platformFlag: true });
-  assert.equal(Notification.permission, "default");
+  assert.equal(Notification.permission, "granted");
   await settle();
   assert.equal(Notification.permission, "granted");
   assert.deepEqual(
@@ -83,15 +83,33 @@ for (const [answer, permission] of [
   });
 }
 
-test("the constructor sends the options with the title, frozen, without waiting", () => {
+test("on WebKit a refused start-up check leaves the permission undecided, without an unhandled rejection", async () => {
+  const unhandled = [];
+  const onUnhandled = (reason) => unhandled.push(reason);
+  process.on("unhandledRejection", onUnhandled);
+  try {
+    const { Notification } = load({ answer: () => Promise.reject("Command plugin:notification|is_permission_granted not allowed by ACL") });
+    await settle();
+    await settle();
+    assert.equal(Notification.permission, "default");
+  } finally {
+    process.off("unhandledRejection", onUnhandled);
+  }
+  assert.deepEqual(unhandled, []);
+});
+
+test("the constructor sends a frozen copy of the options with the title, without waiting", () => {
   const { Notification, calls } = load({ platformFlag: true });
   const options = { body: "Body", tag: "t" };
   const notification = new Notification("Title", options);
   assert.equal(calls.length, 1);
   assert.equal(calls[0].cmd, "plugin:notification|notify");
-  assert.equal(calls[0].args.options, options);
-  assert.equal(options.title, "Title");
-  assert.ok(Object.isFrozen(options));
+  assert.notEqual(calls[0].args.options, options);
+  assert.equal(JSON.stringify(calls[0].args), '{"options":{"body":"Body","tag":"t","title":"Title"}}');
+  assert.ok(Object.isFrozen(calls[0].args.options));
+  // The caller's own object is neither written nor frozen.
+  assert.deepEqual(options, { body: "Body", tag: "t" });
+  assert.ok(!Object.isFrozen(options));
   assert.deepEqual(Object.keys(calls[0].args), ["options"]);
   assert.equal(typeof notification, "object");
   assert.deepEqual(Object.getOwnPropertyNames(notification), []);
@@ -112,11 +130,21 @@ test("a missing title is not transmitted", () => {
   assert.equal(JSON.stringify(calls[1].args), '{"options":{}}');
 });
 
-test("a frozen options object throws before anything is sent", () => {
+test("one options object, frozen or not, serves several notifications", () => {
   const { Notification, calls } = load({ platformFlag: true });
-  const options = Object.freeze({ body: "b" });
-  assert.throws(() => new Notification("Title", options), { name: "TypeError" });
-  assert.equal(calls.length, 0);
+  for (const options of [{ body: "b" }, Object.freeze({ body: "b" })]) {
+    new Notification("First", options);
+    new Notification("Second", options);
+  }
+  assert.deepEqual(
+    calls.map((c) => JSON.stringify(c.args)),
+    [
+      '{"options":{"body":"b","title":"First"}}',
+      '{"options":{"body":"b","title":"Second"}}',
+      '{"options":{"body":"b","title":"First"}}',
+      '{"options":{"body":"b","title":"Second"}}',
+    ],
+  );
 });
 
 test("the constructor does not wait for or handle the notify answer", async () => {

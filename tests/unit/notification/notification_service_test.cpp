@@ -67,7 +67,7 @@ std::string failure_text(const bridge::InvokeResponse& response)
 
 struct ServiceFixture : testing::Test {
     std::shared_ptr<FakeDelivery> delivery = std::make_shared<FakeDelivery>();
-    NotificationService service{ "Product", platform::WebEngine::webkit, delivery };
+    NotificationService service{ "Product", delivery };
 };
 
 using NotificationServiceTest = ServiceFixture;
@@ -132,7 +132,7 @@ TEST_F(NotificationServiceTest, NotifyFallsBackToTheProductName)
 TEST(NotificationService, NotifyWithoutProductNameHasNoTitle)
 {
     auto delivery = std::make_shared<FakeDelivery>();
-    NotificationService service(std::nullopt, platform::WebEngine::webkit, delivery);
+    NotificationService service(std::nullopt, delivery);
     EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", { { "body", "b" } } } })), "null");
     ASSERT_EQ(delivery->requests().size(), 1u);
     EXPECT_FALSE(delivery->requests()[0].title.has_value());
@@ -141,7 +141,7 @@ TEST(NotificationService, NotifyWithoutProductNameHasNoTitle)
 TEST(NotificationService, DeliveryFailureReachesThePage)
 {
     auto delivery = std::make_shared<FakeDelivery>("No such file or directory");
-    NotificationService service("Product", platform::WebEngine::webkit, delivery);
+    NotificationService service("Product", delivery);
     EXPECT_EQ(failure_text(call(service, "notify", Json{ { "options", { { "title", "t" } } } })),
               "No such file or directory");
 }
@@ -179,7 +179,7 @@ TEST_F(NotificationServiceTest, NotifyArgumentFailures)
 TEST(NotificationService, ManyNotifiesAllAnswered)
 {
     auto delivery = std::make_shared<FakeDelivery>();
-    NotificationService service("Product", platform::WebEngine::webkit, delivery);
+    NotificationService service("Product", delivery);
     std::vector<std::future<bridge::InvokeResponse>> answers;
     for (int i = 0; i < 32; ++i) {
         auto answer = std::make_shared<std::promise<bridge::InvokeResponse>>();
@@ -194,20 +194,16 @@ TEST(NotificationService, ManyNotifiesAllAnswered)
     EXPECT_EQ(delivery->requests().size(), 32u);
 }
 
+// Every engine gets the form that reads "granted" at once, without a round trip.
 TEST(NotificationService, ScriptCarriesThePlatformFlag)
 {
-    struct Case {
-        platform::WebEngine engine;
-        const char* condition;
-    };
-    for (auto [engine, condition] :
-         { Case{ platform::WebEngine::webview2, "if (true)" }, Case{ platform::WebEngine::webkit, "if (false)" } }) {
-        NotificationService service("Product", engine, std::make_shared<FakeDelivery>());
+    {
+        NotificationService service("Product", std::make_shared<FakeDelivery>());
         auto script = service.initialization_script();
         ASSERT_TRUE(script.has_value());
-        EXPECT_EQ(*script, notification_interface_script(engine));
+        EXPECT_EQ(*script, notification_interface_script());
         EXPECT_EQ(script->find("__TEMPLATE_windows__"), std::string::npos);
-        EXPECT_NE(script->find(condition), std::string::npos) << condition;
+        EXPECT_NE(script->find("if (true)"), std::string::npos);
         EXPECT_EQ(script->find("@NAMING_"), std::string::npos);
         EXPECT_NE(script->find("window[\"" + std::string(naming::bridge_global) + "\"].invoke("), std::string::npos);
         EXPECT_TRUE(script->ends_with("\n"));
