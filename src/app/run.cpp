@@ -27,8 +27,9 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
 config::AppContext build_context()
 {
     std::optional<Result<config::AppContext>> built;
-    auto started = platform::run_on_thread_with_stack(context_stack_bytes, "kole-context",
-                                                      [&built] { built.emplace(config::build_app_context(platform::web_engine())); });
+    const auto engine = platform::web_engine();
+    auto started = platform::run_on_thread_with_stack(
+        context_stack_bytes, "kole-context", [&built, engine] { built.emplace(config::build_app_context(engine)); });
     if (!started)
         fatal("unable to create thread with 8MiB stack: " + started.error().message());
     if (!built || !built->ok())
