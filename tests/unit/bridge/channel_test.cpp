@@ -68,7 +68,7 @@ TEST(IpcChannel, JsonMessagesBelow8192BytesGoInline)
     script = channel.send_json_script(json_value_of_length(8192));
     EXPECT_TRUE(is_fetch_script(script, 77, 0, 1)) << script;
     ASSERT_EQ(queue->size(), 1u);
-    auto stored = queue->take(0);
+    auto stored = queue->take(0, test::hosted_page());
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(std::get<InvokeOkJson>(*stored).json, json_of_length(8192));
 }
@@ -89,7 +89,7 @@ TEST(IpcChannel, RawMessagesBelow1024BytesGoInline)
     Bytes large(1024, 1);
     script = channel.send_bytes_script(large);
     EXPECT_TRUE(is_fetch_script(script, 9, 0, 1)) << script;
-    auto stored = queue->take(0);
+    auto stored = queue->take(0, test::hosted_page());
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(std::get<InvokeOkBytes>(*stored).bytes, large);
 }
