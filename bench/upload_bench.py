@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """How long the shell's main loop is held while a page uploads a large invoke body.
 
-Usage (from the build folder's parent):  python3 bench/upload_bench.py [build-folder] [MiB]
+Usage (from the build folder's parent):  python3 bench/upload_bench.py [build-folder] [MiB] [runs]
 
 The page sends one invoke whose payload is MiB (default 200) bytes and, meanwhile,
 calls plugin:app|version again and again; every such call needs the main loop. The
 longest of those calls during the upload, next to the longest in a quiet second
-before, is the time the loop was held. Median of 3 runs. Figures only.
+before, is the time the loop was held. Median of the runs (3 by default). Figures only.
 """
 
 import os
@@ -14,10 +14,11 @@ import statistics
 import sys
 import tempfile
 
-from run_bench import SHELL, launch, page, stop  # noqa: E402  (also puts the harness on the path)
+from run_bench import SHELL, launch, page  # noqa: E402  (also puts the harness on the path)
 from harness import Display, FixtureServer  # noqa: E402
 
 MIB = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+RUNS = int(sys.argv[3]) if len(sys.argv) > 3 else 3
 
 
 def main():
@@ -28,11 +29,12 @@ def main():
     server.pages["upload.html"] = page("upload.html")
     runs = []
     try:
-        for _ in range(3):
+        for _ in range(RUNS):
             with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
                 process = launch("shell", server.url + "upload.html?mb=%d" % MIB, home, display)
                 runs.append(server.report(timeout=600))
-                stop(process)
+                process.kill()
+                process.wait(timeout=120)  # a tree holding the upload takes a while to go
     finally:
         server.close()
         display.close()
