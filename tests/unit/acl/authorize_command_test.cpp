@@ -13,6 +13,7 @@ namespace {
 using namespace kole::acl;
 namespace naming = kole::naming;
 using kole::Url;
+constexpr auto webview2 = kole::platform::WebEngine::webview2;
 
 Url url(std::string_view text)
 {
@@ -34,10 +35,9 @@ const AccessControlList& list(List which)
     static const auto make = [](std::string_view base_text, bool hosted_table) {
         auto base = url(base_text);
         if (!hosted_table)
-            return std::make_unique<AccessControlList>(build_access_control_list(base, kole::platform::WebEngine::webview2).value());
-        auto hosted = build_access_control_list(url(naming::frontend_url), kole::platform::WebEngine::webview2).value();
-        return std::make_unique<AccessControlList>(hosted.catalogue(), hosted.table(), base,
-                                                   kole::platform::WebEngine::webview2);
+            return std::make_unique<AccessControlList>(build_access_control_list(base, webview2).value());
+        auto hosted = build_access_control_list(url(naming::frontend_url), webview2).value();
+        return std::make_unique<AccessControlList>(hosted.catalogue(), hosted.table(), base, webview2);
     };
     static const auto hosted = make(naming::frontend_url, false);
     static const auto loopback = make("http://127.0.0.1:8123/", false);

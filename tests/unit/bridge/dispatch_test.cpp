@@ -61,7 +61,8 @@ protected:
         auto base = Url::parse("https://crm.lumeqra.co/").value();
         DispatchContext context;
         context.invoke_key = "the-key";
-        context.acl = std::make_shared<const acl::AccessControlList>(acl::build_access_control_list(base, platform::WebEngine::webview2).value());
+        context.acl = std::make_shared<const acl::AccessControlList>(
+            acl::build_access_control_list(base, platform::WebEngine::webview2).value());
         context.schemes = std::make_shared<SchemeRegistry>();
         context.find_plugin = [this](std::string_view name) -> std::shared_ptr<Plugin> {
             auto found = m_sets.find(std::string(name));
