@@ -10,7 +10,7 @@ namespace {
 
 std::string http_form_base(std::string_view scheme)
 {
-    return custom_scheme_base(scheme, SchemeSecurity::http, platform::WebEngine::webview2);
+    return scheme_url_prefix(scheme, SchemeSecurity::http, platform::WebEngine::webview2);
 }
 
 std::string without_line_breaks(std::string_view text)
