@@ -19,7 +19,7 @@ namespace {
 
 config::WindowConfig main_window_config()
 {
-    auto context = config::build_app_context();
+    auto context = config::build_app_context(platform::WebEngine::webview2);
     EXPECT_TRUE(context.ok());
     return context->config.windows.at(0);
 }

@@ -79,7 +79,7 @@ struct Fixture {
     static Result<std::unique_ptr<Fixture>> make(const standin::Behaviour& behaviour)
     {
         standin::reset(behaviour);
-        auto context = config::build_app_context();
+        auto context = config::build_app_context(platform::WebEngine::webview2);
         if (!context)
             return context.error();
         auto factory = EnvironmentFactory::load(executable_folder(), std::nullopt);
