@@ -167,7 +167,7 @@ def main():
                                           figures["shell"][1] / figures["floor"][1]))
 
         for transport in ("scheme", "post"):
-            commands = ["plugin:app|version", "plugin:path|join"]
+            commands = ["plugin:app|version", "plugin:path|join", "plugin:window|inner_size"]
             if notify and transport == "scheme":
                 commands.append("plugin:notification|notify")
             results = round_trips(display, server, transport, commands)

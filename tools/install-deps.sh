@@ -18,6 +18,8 @@ case "${1:-}" in
     packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev dbus-daemon libxtst6)
     # The Windows build: the mingw-w64 cross compiler, and wine to run its tests.
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine msitools)
+    # A window manager for the tests that maximize the window.
+    packages+=(openbox)
     # Tools that may come from elsewhere than Debian's packages count when present.
     command -v python3 >/dev/null || packages+=(python3)
     command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)

@@ -203,15 +203,61 @@ void Application::on_window_destroyed(const std::string& label)
     m_windows.erase(entry);
     m_events->forget_webview(label);
     m_runtime->post([handles] {});
-    if (!m_windows.empty())
-        return;
+    if (m_windows.empty())
+        request_exit();
+}
 
+void Application::request_exit()
+{
     bool prevent = false;
     bridge::RunEvent request {bridge::RunEvent::Kind::exit_requested};
     request.prevent_exit = &prevent;
     deliver(request);
     if (!prevent)
         m_runtime->quit(0);
+}
+
+Application::WindowEntry* Application::find_window(const std::string& label)
+{
+    auto entry = m_windows.find(label);
+    return entry == m_windows.end() ? nullptr : &entry->second;
+}
+
+bridge::WindowHost Application::window_host()
+{
+    std::weak_ptr<Application> weak = weak_from_this();
+    bridge::WindowHost host;
+    host.labels = [weak] {
+        std::vector<std::string> labels;
+        if (auto app = weak.lock()) {
+            for (const auto& [label, entry] : app->m_windows)
+                labels.push_back(label);
+        }
+        return labels;
+    };
+    host.window = [weak](const std::string& label) -> platform::Window* {
+        auto app = weak.lock();
+        auto* entry = app ? app->find_window(label) : nullptr;
+        return entry ? entry->window.get() : nullptr;
+    };
+    host.webview = [weak](const std::string& label) -> platform::WebView* {
+        auto app = weak.lock();
+        auto* entry = app ? app->find_window(label) : nullptr;
+        return entry ? entry->webview.get() : nullptr;
+    };
+    host.runtime = [weak]() -> platform::Runtime* {
+        auto app = weak.lock();
+        return app ? app->m_runtime.get() : nullptr;
+    };
+    host.evaluate = [weak](const std::string& label, std::string script) {
+        if (auto app = weak.lock())
+            app->evaluate_script(label, std::move(script));
+    };
+    host.request_exit = [weak] {
+        if (auto app = weak.lock())
+            app->request_exit();
+    };
+    return host;
 }
 
 void Application::on_page_close_request(const std::string& label)

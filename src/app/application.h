@@ -6,6 +6,7 @@
 
 #include "app/plugin_store.h"
 #include "bridge/channel.h"
+#include "bridge/commands/window_host.h"
 #include "bridge/events/event_bus.h"
 #include "bridge/invoke_channel.h"
 #include "bridge/scheme_registry.h"
@@ -37,6 +38,10 @@ public:
                                            bridge::Responder&)> app_commands);
     // Runs script in the labelled web view. Safe from any thread.
     void evaluate_script(const std::string& label, std::string script);
+    // The windows and web views as the window and menu sets see them.
+    bridge::WindowHost window_host();
+    // Asks to end the program: the plugins may keep it running, else the loop quits.
+    void request_exit();
 
     // Runs the loop until the last window has gone; returns the loop's exit code after
     // the exit event has been delivered.
@@ -49,6 +54,7 @@ private:
         std::string window_origin;
     };
 
+    WindowEntry* find_window(const std::string& label);
     void on_ready();
     Result<void> setup();
     Result<void> create_window(const config::WindowConfig& config);

@@ -6,7 +6,10 @@
 #include "bridge/commands/app_commands.h"
 #include "bridge/commands/event_commands.h"
 #include "bridge/commands/inert_command_set.h"
+#include "bridge/commands/menu_commands.h"
 #include "bridge/commands/path_commands.h"
+#include "bridge/commands/resource_commands.h"
+#include "bridge/commands/window_commands.h"
 #include "bridge/channel.h"
 #include "bridge/invoke_key.h"
 #include "config/app_context.h"
@@ -52,15 +55,19 @@ void apply_runtime_environment(const config::AppContext& context)
 // is the order of their page scripts and of event delivery. There is no `tray` set.
 void register_command_sets(Application& app)
 {
+    // Menu objects (and images, were that set granted) share one resource table.
+    auto resources = std::make_shared<bridge::ResourceTable>();
     std::shared_ptr<bridge::Plugin> sets[] = {
         std::make_shared<bridge::PathCommands>(running_folder_source(), app.context().config.identifier),
         std::make_shared<bridge::EventCommands>(app.events()),
-        std::make_shared<bridge::InertCommandSet>("window"),
+        std::make_shared<bridge::WindowCommands>(app.window_host()),
         std::make_shared<bridge::InertCommandSet>("webview"),
         std::make_shared<bridge::AppCommands>(app.context()),
-        std::make_shared<bridge::InertCommandSet>("resources"),
+        std::make_shared<bridge::ResourceCommands>(resources),
         std::make_shared<bridge::InertCommandSet>("image"),
-        std::make_shared<bridge::InertCommandSet>("menu"),
+        std::make_shared<bridge::MenuCommands>(app.window_host(), resources, app.channel_data(),
+                                               app.context().package.name,
+                                               app.context().package.version.to_string()),
         std::make_shared<bridge::ChannelDataPlugin>(app.channel_data()),
     };
     for (auto& set : sets) {

@@ -39,6 +39,53 @@ struct PhysicalSize {
     std::uint32_t height = 0;
 };
 
+// A display as the window system reports it, in physical pixels.
+struct Monitor {
+    std::optional<std::string> name;
+    PhysicalPosition position;
+    PhysicalSize size;
+    PhysicalPosition work_position;  // the part not taken by panels and task bars
+    PhysicalSize work_size;
+    double scale_factor = 1;
+};
+
+// The mouse pointer on the screen, in physical pixels; may be fractional.
+struct CursorPosition {
+    double x = 0;
+    double y = 0;
+};
+
+// What a window can be told to do by a menu's predefined items.
+enum class WindowAction { minimize, toggle_maximize, toggle_fullscreen, close, show_about };
+
+// The web view's own editing commands, run on its current selection or focus.
+enum class EditingCommand { copy, cut, paste, select_all, undo, redo };
+
+// The key combination of a menu item: modifiers and one key. `key` is a name of the
+// platform-free accelerator grammar: "A" to "Z", "0" to "9", "F1" to "F24", or a named
+// key such as "Enter", "Space", "Delete", "ArrowUp", "Plus".
+struct Accelerator {
+    enum Modifier : unsigned { shift = 1, control = 2, alt = 4, super = 8 };
+    unsigned modifiers = 0;
+    std::string key;
+};
+
+// One entry of a native menu as the window shows it: a snapshot, rebuilt whenever the
+// page changes the menu. `token` comes back when the user activates the entry.
+struct MenuEntry {
+    enum class Kind { item, check, submenu, separator };
+    Kind kind = Kind::item;
+    std::uint32_t token = 0;
+    std::string text;
+    bool enabled = true;
+    bool checked = false;
+    std::optional<Accelerator> accelerator;
+    std::vector<MenuEntry> children;  // submenu
+};
+
+// Called on the main thread with the token of the activated entry.
+using MenuActivated = std::function<void(std::uint32_t token)>;
+
 struct Icon {
     std::span<const std::uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
     std::uint32_t width = 0;
@@ -123,6 +170,17 @@ public:
     virtual WindowState state() const = 0;
     virtual Theme theme() const = 0;
     virtual void set_maximized(bool maximized) = 0;
+    // The monitor that holds most of the window, if the window system knows one.
+    virtual std::optional<Monitor> current_monitor() const = 0;
+    // Carries out a predefined menu item's window work. `close` asks, as the close
+    // button does; `show_about` shows an about box with the product name and version.
+    virtual void perform(WindowAction action, const std::string& product, const std::string& version) = 0;
+    // Shows `entries` as a menu bar above the web view; nullopt removes the bar.
+    virtual Result<void> set_menu_bar(std::optional<std::vector<MenuEntry>> entries, MenuActivated activated) = 0;
+    // Shows `entries` as a context menu at `at` (client-area physical pixels), or at the
+    // pointer when `at` is absent.
+    virtual Result<void> popup_menu(std::vector<MenuEntry> entries, std::optional<PhysicalPosition> at,
+                                    MenuActivated activated) = 0;
     // Destroys the native window; its callbacks then report `destroyed`.
     virtual void destroy() = 0;
 };
@@ -206,6 +264,7 @@ public:
     virtual void evaluate_script(const std::string& script) = 0;
     virtual void navigate(const std::string& url) = 0;
     virtual std::string url() const = 0;
+    virtual void run_editing_command(EditingCommand command) = 0;
     // Removes the web view; its window stays.
     virtual void destroy() = 0;
 };
@@ -227,6 +286,11 @@ public:
     virtual Result<std::unique_ptr<WebView>> create_webview(Window& window, WebViewOptions options) = 0;
 
     virtual Theme system_theme() const = 0;
+
+    // The displays in the window system's order; the primary one, when it names one.
+    virtual Result<std::vector<Monitor>> monitors() const = 0;
+    virtual Result<std::optional<Monitor>> primary_monitor() const = 0;
+    virtual Result<CursorPosition> cursor_position() const = 0;
 };
 
 // Sets up the platform's windowing and web view runtime on the calling thread.

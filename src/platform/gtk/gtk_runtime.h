@@ -16,6 +16,9 @@ public:
     Result<std::unique_ptr<WebView>> create_webview(Window& window, WebViewOptions options) override;
 
     Theme system_theme() const override;
+    Result<std::vector<Monitor>> monitors() const override;
+    Result<std::optional<Monitor>> primary_monitor() const override;
+    Result<CursorPosition> cursor_position() const override;
 
 private:
     int m_exit_code = 0;

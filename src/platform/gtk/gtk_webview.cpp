@@ -176,8 +176,8 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
         return;
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     GCharPtr text(jsc_value_to_string(value));
-    auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(hooks->window->native())));
-    const char* page_url = view ? webkit_web_view_get_uri(view) : nullptr;
+    auto* content = hooks->window->content();
+    const char* page_url = content ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(content)) : nullptr;
     hooks->options.on_message(text ? text.get() : "", page_url ? page_url : "");
 }
 
@@ -442,7 +442,7 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
     g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), hooks.get());
     g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), hooks.get());
 
-    gtk_container_add(GTK_CONTAINER(window.native()), GTK_WIDGET(view));
+    window.set_content(GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_grab_focus(GTK_WIDGET(view));
     auto shell_view = std::unique_ptr<GtkShellWebView>(new GtkShellWebView(view, std::move(hooks)));
@@ -473,6 +473,22 @@ void GtkShellWebView::navigate(const std::string& url)
 {
     if (m_view)
         webkit_web_view_load_uri(m_view, url.c_str());
+}
+
+void GtkShellWebView::run_editing_command(EditingCommand command)
+{
+    if (!m_view)
+        return;
+    const char* name = WEBKIT_EDITING_COMMAND_COPY;
+    switch (command) {
+    case EditingCommand::copy: name = WEBKIT_EDITING_COMMAND_COPY; break;
+    case EditingCommand::cut: name = WEBKIT_EDITING_COMMAND_CUT; break;
+    case EditingCommand::paste: name = WEBKIT_EDITING_COMMAND_PASTE; break;
+    case EditingCommand::select_all: name = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    case EditingCommand::undo: name = WEBKIT_EDITING_COMMAND_UNDO; break;
+    case EditingCommand::redo: name = WEBKIT_EDITING_COMMAND_REDO; break;
+    }
+    webkit_web_view_execute_editing_command(m_view, name);
 }
 
 std::string GtkShellWebView::url() const

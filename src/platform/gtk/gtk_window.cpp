@@ -48,6 +48,9 @@ Result<std::unique_ptr<GtkShellWindow>> GtkShellWindow::create(const config::Win
     }
 
     std::unique_ptr<GtkShellWindow> shell(new GtkShellWindow(window, config, std::move(callbacks)));
+    shell->m_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(window), shell->m_box);
+    gtk_widget_show(shell->m_box);
     shell->connect_signals();
     if (config.maximized)
         gtk_window_maximize(window);
@@ -70,6 +73,7 @@ GtkShellWindow::GtkShellWindow(GtkWindow* window, const config::WindowConfig& co
 
 GtkShellWindow::~GtkShellWindow()
 {
+    forget_children();
     if (!m_window)
         return;
     disconnect_theme_watch();
@@ -129,6 +133,7 @@ void GtkShellWindow::on_destroy(GtkWidget*, gpointer self)
     auto* native = window->m_window;
     window->disconnect_theme_watch();
     g_signal_handlers_disconnect_by_data(native, window);
+    window->forget_children();
     window->m_window = nullptr;
     window->report({WindowEvent::Kind::destroyed});
     // Last: the report may release this wrapper.

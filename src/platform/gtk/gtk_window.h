@@ -23,15 +23,25 @@ public:
     WindowState state() const override;
     Theme theme() const override;
     void set_maximized(bool maximized) override;
+    std::optional<Monitor> current_monitor() const override;
+    void perform(WindowAction action, const std::string& product, const std::string& version) override;
+    Result<void> set_menu_bar(std::optional<std::vector<MenuEntry>> entries, MenuActivated activated) override;
+    Result<void> popup_menu(std::vector<MenuEntry> entries, std::optional<PhysicalPosition> at,
+                            MenuActivated activated) override;
     void destroy() override;
 
     GtkWindow* native() const { return m_window; }
+    // The client area holds an optional menu bar above one content widget, the web view.
+    void set_content(GtkWidget* content);
+    GtkWidget* content() const { return m_content; }
 
 private:
     void report(const WindowEvent& event);
     GtkShellWindow(GtkWindow* window, const config::WindowConfig& config, WindowCallbacks callbacks);
     void connect_signals();
     void disconnect_theme_watch();
+    // Drops what the window tracks of its children, before the window goes.
+    void forget_children();
 
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
@@ -43,6 +53,10 @@ private:
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
 
     GtkWindow* m_window = nullptr;
+    GtkWidget* m_box = nullptr;          // owned by the window
+    GtkWidget* m_content = nullptr;      // weak: cleared when the web view goes
+    GtkWidget* m_menu_bar = nullptr;     // owned by the box
+    GtkAccelGroup* m_menu_accelerators = nullptr;
     WindowCallbacks m_callbacks;
     bool m_maximizable;
     bool m_minimizable;

@@ -1,0 +1,65 @@
+"""Synthetic pointer input through the XTEST extension, and a window manager to run
+for tests that need one (maximizing is the window manager's work)."""
+
+import ctypes
+import ctypes.util
+import shutil
+import subprocess
+import time
+
+
+class Pointer:
+    """Moves the pointer and presses its left button on a display, as a user would."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(display.name.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + display.name)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+    def move(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, int(x), int(y), 0)
+        self.x11.XSync(self.display, 0)
+        time.sleep(0.1)
+
+    def click(self, x, y, count=1):
+        self.move(x, y)
+        for _ in range(count):
+            self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
+            self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
+            self.x11.XSync(self.display, 0)
+            time.sleep(0.05)
+        time.sleep(0.2)
+
+
+class WindowManager:
+    """openbox on the display, when installed; None of it otherwise."""
+
+    def __init__(self, display):
+        self.process = None
+        program = shutil.which("openbox")
+        if program:
+            self.process = subprocess.Popen([program, "--sm-disable"], env={"DISPLAY": display.name, "HOME": "/tmp"},
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(1)
+
+    @property
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def close(self):
+        if self.process and self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
