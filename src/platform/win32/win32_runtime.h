@@ -26,6 +26,9 @@ public:
     Result<std::unique_ptr<WebView>> create_webview(Window& window, WebViewOptions options) override;
 
     Theme system_theme() const override;
+    Result<std::vector<Monitor>> monitors() const override;
+    Result<std::optional<Monitor>> primary_monitor() const override;
+    Result<CursorPosition> cursor_position() const override;
 
     // The installed web view runtime, found once when the runtime was set up.
     const std::optional<window::InstalledRuntime>& webview_runtime() const { return m_webview_runtime; }

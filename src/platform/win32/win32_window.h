@@ -28,6 +28,11 @@ public:
     WindowState state() const override;
     Theme theme() const override;
     void set_maximized(bool maximized) override;
+    std::optional<Monitor> current_monitor() const override;
+    void perform(WindowAction action, const std::string& product, const std::string& version) override;
+    Result<void> set_menu_bar(std::optional<std::vector<MenuEntry>> entries, MenuActivated activated) override;
+    Result<void> popup_menu(std::vector<MenuEntry> entries, std::optional<PhysicalPosition> at,
+                            MenuActivated activated) override;
     void destroy() override;
 
     HWND native() const { return m_window; }
