@@ -141,6 +141,15 @@ Result<std::shared_ptr<MenuItem>> MenuCommands::find_by_args(const Call& call, b
     return find(*rid, kind);
 }
 
+// A menu or submenu named by `rid` and `kind`.
+Result<std::shared_ptr<MenuItem>> MenuCommands::find_container(const Call& call) const
+{
+    auto found = find_by_args(call, true);
+    if (found && !found.value()->holds_items())
+        return Error(std::string(unexpected_kind));
+    return found;
+}
+
 std::shared_ptr<MenuItem> MenuCommands::predefined(PredefinedRole role, Created& created)
 {
     auto item = std::make_shared<MenuItem>();
@@ -350,11 +359,9 @@ Result<Json> MenuCommands::create(const Call& call)
 
 Result<Json> MenuCommands::add_items(const Call& call, std::string_view command)
 {
-    auto container = find_by_args(call, true);
+    auto container = find_container(call);
     if (!container)
         return container.error();
-    if (!container.value()->holds_items())
-        return Error(std::string(unexpected_kind));
     auto& menu = *container.value();
     std::size_t position = command == "append" ? menu.children.size() : 0;
     if (command == "insert") {
@@ -394,11 +401,9 @@ Result<Json> MenuCommands::add_items(const Call& call, std::string_view command)
 
 Result<Json> MenuCommands::remove(const Call& call)
 {
-    auto container = find_by_args(call, true);
+    auto container = find_container(call);
     if (!container)
         return container.error();
-    if (!container.value()->holds_items())
-        return Error(std::string(unexpected_kind));
     auto& menu = *container.value();
     if (call.command == "remove_at") {
         auto position = call.args.required<std::uint32_t>("position");
@@ -470,11 +475,9 @@ std::shared_ptr<MenuItem> find_by_id(const MenuItem& menu, const std::string& id
 
 Result<Json> MenuCommands::look_up(const Call& call)
 {
-    auto menu = find_by_args(call, true);
+    auto menu = find_container(call);
     if (!menu)
         return menu.error();
-    if (!menu.value()->holds_items())
-        return Error(std::string(unexpected_kind));
     if (call.command == "items") {
         Json list = Json::array();
         for (const auto& child : menu.value()->children)
@@ -491,11 +494,9 @@ Result<Json> MenuCommands::look_up(const Call& call)
 
 Result<Json> MenuCommands::popup(const Call& call)
 {
-    auto menu = find_by_args(call, true);
+    auto menu = find_container(call);
     if (!menu)
         return menu.error();
-    if (!menu.value()->holds_items())
-        return Error(std::string(unexpected_kind));
     auto label = call.args.optional<std::string>("window");
     if (!label)
         return label.error();

@@ -46,6 +46,7 @@ private:
 
     Result<std::shared_ptr<MenuItem>> find(ResourceId rid, std::optional<MenuKind> expected) const;
     Result<std::shared_ptr<MenuItem>> find_by_args(const Call& call, bool with_kind) const;
+    Result<std::shared_ptr<MenuItem>> find_container(const Call& call) const;
     Result<std::shared_ptr<MenuItem>> build(const Call& call, std::string_view key, MenuKind kind, const Json& options,
                                             std::optional<MenuHandler> handler, std::size_t depth, Created& created);
     Result<std::shared_ptr<MenuItem>> from_record(const Call& call, std::string_view key, const Json& record,

@@ -25,11 +25,16 @@ Result<Json> state_flag(const Query& query)
     return Json(query.window.state().*flag);
 }
 
-Result<platform::Runtime*> runtime_of(const Query& query)
+// Runs `read` on the runtime's answer, or passes on the runtime's failure.
+template<typename Read>
+Result<Json> from_runtime(const Query& query, Read read)
 {
     if (!query.runtime)
         return Error("the window system is not running");
-    return query.runtime;
+    auto answer = read(*query.runtime);
+    if (!answer)
+        return answer.error();
+    return Json(to_json(answer.value()));
 }
 
 Result<Json> monitor_from_point(const Query& query)
@@ -40,49 +45,27 @@ Result<Json> monitor_from_point(const Query& query)
     auto y = query.args.required<double>("y");
     if (!y)
         return y.error();
-    auto runtime = runtime_of(query);
-    if (!runtime)
-        return runtime.error();
-    auto monitors = runtime.value()->monitors();
-    if (!monitors)
-        return monitors.error();
-    return to_json(monitor_at(monitors.value(), *x, *y));
+    return from_runtime(query, [&](platform::Runtime& runtime) -> Result<std::optional<platform::Monitor>> {
+        auto monitors = runtime.monitors();
+        if (!monitors)
+            return monitors.error();
+        return monitor_at(monitors.value(), *x, *y);
+    });
 }
 
 Result<Json> available_monitors(const Query& query)
 {
-    auto runtime = runtime_of(query);
-    if (!runtime)
-        return runtime.error();
-    auto monitors = runtime.value()->monitors();
-    if (!monitors)
-        return monitors.error();
-    Json list = Json::array();
-    for (const auto& monitor : monitors.value())
-        list.push_back(to_json(monitor));
-    return list;
+    return from_runtime(query, [](platform::Runtime& runtime) { return runtime.monitors(); });
 }
 
 Result<Json> primary_monitor(const Query& query)
 {
-    auto runtime = runtime_of(query);
-    if (!runtime)
-        return runtime.error();
-    auto monitor = runtime.value()->primary_monitor();
-    if (!monitor)
-        return monitor.error();
-    return to_json(monitor.value());
+    return from_runtime(query, [](platform::Runtime& runtime) { return runtime.primary_monitor(); });
 }
 
 Result<Json> cursor_position(const Query& query)
 {
-    auto runtime = runtime_of(query);
-    if (!runtime)
-        return runtime.error();
-    auto position = runtime.value()->cursor_position();
-    if (!position)
-        return position.error();
-    return Json {{"x", position->x}, {"y", position->y}};
+    return from_runtime(query, [](platform::Runtime& runtime) { return runtime.cursor_position(); });
 }
 
 // A resizable window is restored when maximized, else maximized if it may be; a

@@ -28,6 +28,19 @@ nlohmann::json to_json(const std::optional<platform::Monitor>& monitor)
     return monitor ? to_json(*monitor) : nlohmann::json(nullptr);
 }
 
+nlohmann::json to_json(const std::vector<platform::Monitor>& monitors)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& monitor : monitors)
+        list.push_back(to_json(monitor));
+    return list;
+}
+
+nlohmann::json to_json(const platform::CursorPosition& position)
+{
+    return {{"x", position.x}, {"y", position.y}};
+}
+
 std::optional<platform::Monitor> monitor_at(const std::vector<platform::Monitor>& monitors, double x, double y)
 {
     for (const auto& monitor : monitors) {

@@ -16,6 +16,8 @@ nlohmann::json to_json(const platform::PhysicalSize& size);
 // {name, size, position, workArea: {position, size}, scaleFactor}
 nlohmann::json to_json(const platform::Monitor& monitor);
 nlohmann::json to_json(const std::optional<platform::Monitor>& monitor);
+nlohmann::json to_json(const std::vector<platform::Monitor>& monitors);
+nlohmann::json to_json(const platform::CursorPosition& position);
 
 // The monitor whose area holds the point, if any; the first one when areas overlap.
 std::optional<platform::Monitor> monitor_at(const std::vector<platform::Monitor>& monitors, double x, double y);

@@ -4,6 +4,7 @@
 // window and menu command sets.
 
 #include "bridge/commands/window_host.h"
+#include "bridge/plugin.h"
 
 #include <map>
 #include <memory>
@@ -118,5 +119,31 @@ struct FakeShell {
         return host;
     }
 };
+
+// One call of a command set from the main window's page, and what it answered.
+struct Answer {
+    bool handled = false;
+    bool ok = false;
+    bridge::Json value;
+};
+
+inline Answer invoke(bridge::Plugin& set, std::string_view command, bridge::Json args)
+{
+    bridge::InvokeRequest request;
+    request.window_label = "main";
+    request.webview_label = "main";
+    request.body = std::move(args);
+    Answer answer;
+    bridge::Responder responder = [&answer](bridge::InvokeResponse response) {
+        if (auto* json = std::get_if<bridge::InvokeOkJson>(&response)) {
+            answer.ok = true;
+            answer.value = bridge::Json::parse(json->json);
+        } else if (auto* failed = std::get_if<bridge::InvokeFailure>(&response)) {
+            answer.value = failed->value;
+        }
+    };
+    answer.handled = set.handle_command(command, request, responder);
+    return answer;
+}
 
 }  // namespace kole::test

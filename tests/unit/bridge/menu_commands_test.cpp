@@ -10,10 +10,7 @@ using namespace kole::bridge;
 
 namespace {
 
-struct Answer {
-    bool ok = false;
-    Json value;
-};
+using test::Answer;
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -25,20 +22,8 @@ protected:
 
     Answer call(Plugin& set, std::string_view command, Json args)
     {
-        InvokeRequest request;
-        request.window_label = "main";
-        request.webview_label = "main";
-        request.body = std::move(args);
-        Answer answer;
-        Responder responder = [&answer](InvokeResponse response) {
-            if (auto* json = std::get_if<InvokeOkJson>(&response)) {
-                answer.ok = true;
-                answer.value = Json::parse(json->json);
-            } else if (auto* failed = std::get_if<InvokeFailure>(&response)) {
-                answer.value = failed->value;
-            }
-        };
-        EXPECT_TRUE(set.handle_command(command, request, responder)) << command;
+        auto answer = test::invoke(set, command, std::move(args));
+        EXPECT_TRUE(answer.handled) << command;
         return answer;
     }
     Answer menu(std::string_view command, Json args = Json::object()) { return call(*menus, command, std::move(args)); }

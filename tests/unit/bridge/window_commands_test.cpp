@@ -9,30 +9,11 @@ using namespace kole::bridge;
 
 namespace {
 
-struct Answer {
-    bool handled = false;
-    bool ok = false;
-    Json value;
-};
+using test::Answer;
 
 Answer call(WindowCommands& commands, std::string_view command, Json args = Json::object())
 {
-    InvokeRequest request;
-    request.cmd = "plugin:window|" + std::string(command);
-    request.window_label = "main";
-    request.webview_label = "main";
-    request.body = std::move(args);
-    Answer answer;
-    Responder responder = [&answer](InvokeResponse response) {
-        if (auto* json = std::get_if<InvokeOkJson>(&response)) {
-            answer.ok = true;
-            answer.value = Json::parse(json->json);
-        } else if (auto* failed = std::get_if<InvokeFailure>(&response)) {
-            answer.value = failed->value;
-        }
-    };
-    answer.handled = commands.handle_command(command, request, responder);
-    return answer;
+    return test::invoke(commands, command, std::move(args));
 }
 
 platform::Monitor monitor(std::string name, std::int32_t x, std::uint32_t width)
@@ -65,7 +46,6 @@ TEST(WindowCommands, LabelRule)
     EXPECT_EQ(missing.value, "window not found");
     auto wrong = call(commands, "title", {{"label", 5}});
     EXPECT_EQ(wrong.value, "invalid args `label` for command `title`: invalid type: integer `5`, expected a string");
-    auto bytes = InvokeRequest {};
     EXPECT_EQ(call(commands, "get_all_windows").value, Json::array({"main"}));
 }
 
