@@ -33,6 +33,7 @@ public:
     void evaluate_script(const std::string& script) override;
     void navigate(const std::string& url) override;
     std::string url() const override;
+    void run_editing_command(EditingCommand command) override;
     void destroy() override;
 
     HWND host_window() const;

@@ -1,6 +1,7 @@
 // Monitors, the pointer, menus and predefined-item work are not written for Win32
-// yet: the queries answer a clear error, the actions do nothing.
+// yet: the queries answer a clear error, the window actions do nothing.
 
+#include "platform/win32/webview2_host.h"
 #include "platform/win32/win32_runtime.h"
 #include "platform/win32/win32_window.h"
 
@@ -14,6 +15,22 @@ Error not_yet(const char* what)
 }
 
 }  // namespace
+
+// WebView2 has no editing-command call of its own; the page's execCommand does the work
+// (not verified against the real runtime yet).
+void WebView2Host::run_editing_command(EditingCommand command)
+{
+    const char* name = "copy";
+    switch (command) {
+    case EditingCommand::copy: name = "copy"; break;
+    case EditingCommand::cut: name = "cut"; break;
+    case EditingCommand::paste: name = "paste"; break;
+    case EditingCommand::select_all: name = "selectAll"; break;
+    case EditingCommand::undo: name = "undo"; break;
+    case EditingCommand::redo: name = "redo"; break;
+    }
+    evaluate_script(std::string("document.execCommand(\"") + name + "\")");
+}
 
 std::optional<Monitor> Win32Window::current_monitor() const
 {
