@@ -257,7 +257,7 @@ Result<std::shared_ptr<MenuItem>> MenuCommands::build(const Call& call, std::str
         auto id = parse_channel_value(channel->get_ref<const std::string&>());
         if (!id)
             return id.error();
-        handler = MenuHandler {call.request.webview_label, std::make_shared<Channel>(*id, m_queue)};
+        handler = MenuHandler {call.request.webview_label, std::make_shared<Channel>(*id, channel_owner_of(call.request), m_queue)};
     }
     item->handler = std::move(handler);
 
@@ -347,7 +347,7 @@ Result<Json> MenuCommands::create(const Call& call)
         return channel.error();
     std::optional<MenuHandler> handler;
     if (*channel)
-        handler = MenuHandler {call.request.webview_label, std::make_shared<Channel>(**channel, m_queue)};
+        handler = MenuHandler {call.request.webview_label, std::make_shared<Channel>(**channel, channel_owner_of(call.request), m_queue)};
     Created created;
     auto item = build(call, "options", *kind, options->value_or(Json()), std::move(handler), 1, created);
     if (!item)
