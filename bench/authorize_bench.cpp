@@ -29,7 +29,7 @@ kole::Url parse(std::string_view text)
 const AccessControlList& remote_list()
 {
     static const AccessControlList* list = [] {
-        auto hosted = build_access_control_list(parse(naming::frontend_url), platform::WebEngine::webkit);
+        auto hosted = build_access_control_list(parse(naming::frontend_url), kole::platform::WebEngine::webkit);
         if (!hosted) {
             std::cerr << "authorize_bench: " << hosted.error().message() << '\n';
             std::exit(1);

@@ -60,7 +60,7 @@ TEST(DownloadName, ClaimsTheFirstFreeNameAndNeverATakenOne)
 {
     std::set<std::string> existing {"/d/export.csv", "/d/export (1).csv", "/d/export (3).csv"};
     auto claim = [&](const std::filesystem::path& path) {
-        return existing.insert(path.string()).second ? Claim::claimed : Claim::taken;
+        return existing.insert(path.generic_string()).second ? Claim::claimed : Claim::taken;
     };
     EXPECT_EQ(claim_download_path("/d", "export.csv", claim).value(), "/d/export (2).csv");
     EXPECT_EQ(claim_download_path("/d", "export.csv", claim).value(), "/d/export (4).csv");
@@ -68,7 +68,7 @@ TEST(DownloadName, ClaimsTheFirstFreeNameAndNeverATakenOne)
 
     auto failing = claim_download_path("/d", "x.csv", [](const std::filesystem::path&) { return Claim::failed; });
     ASSERT_FALSE(failing);
-    EXPECT_EQ(failing.error().message(), "cannot create /d/x.csv");
+    EXPECT_EQ(failing.error().message(), "cannot create " + (std::filesystem::path("/d") / "x.csv").string());
 
     unsigned tried = 0;
     auto full = claim_download_path("/d", "x.csv", [&](const std::filesystem::path&) {

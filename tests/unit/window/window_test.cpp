@@ -146,7 +146,7 @@ TEST(WebViewEnvironment, ProfileFoldersAreCreatedWithParentsOrReportTheFailure)
     std::ofstream(root / "file").put('x');
     auto blocked = create_profile_folders({root / "file" / "data", root / "file" / "cache"});
     ASSERT_FALSE(blocked.ok());
-    EXPECT_NE(blocked.error().message().find("file/data"), std::string::npos) << blocked.error().message();
+    EXPECT_NE(blocked.error().message().find((std::filesystem::path("file") / "data").string()), std::string::npos) << blocked.error().message();
     std::filesystem::remove_all(root);
 }
 
