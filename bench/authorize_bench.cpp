@@ -35,7 +35,7 @@ const AccessControlList& remote_list()
             std::exit(1);
         }
         return new AccessControlList(hosted->catalogue(), hosted->table(), parse(naming::development_url),
-                                     std::string(naming::asset_host));
+                                     kole::platform::WebEngine::webkit);
     }();
     return *list;
 }
