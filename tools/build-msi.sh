@@ -19,13 +19,7 @@ mkdir -p "$build/packages"
 rm -f "$package"
 wixl -a x64 -D ExeSource="$build/$build_name.exe" -D IconSource="$build/src/platform/win32/kole_crm.ico" \
      -o "$package" "$msi_sources/kole_crm.wxs" >&2
-# msibuild writes the streams it touches (an Icon folder) into the folder it runs in,
-# so it runs in a scratch folder of its own.
-package_path=$(realpath "$package")
-sources_path=$(realpath "$msi_sources")
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 for table in MsiShortcutProperty RemoveFile; do
-    (cd "$scratch" && msibuild "$package_path" -i "$sources_path/$table.idt") >&2
+    msibuild "$package" -i "$msi_sources/$table.idt" >&2
 done
 echo "$package"

@@ -29,7 +29,8 @@ expect "$registry" $'\tIconUri\t' "no IconUri registration"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/tables" && msidump -t -d "$work/tables" "$package" >/dev/null
+# msidump writes the table streams (an Icon folder) into the folder it runs in.
+mkdir -p "$work/tables" && (cd "$work" && msidump -t -d "$work/tables" "$package" >/dev/null)
 [[ -s "$work/tables/MsiShortcutProperty.idt" ]] || fail "msidump shows no MsiShortcutProperty table"
 (cd "$work" && msiextract -C files "$package" >/dev/null)
 exe=$(find "$work/files" -name kole_crm.exe | head -1)
