@@ -101,8 +101,8 @@ TEST(PathRules, JoinAndResolve)
         {win, {"c:rel"}, "c:rel", "C:\\work\\rel"},
         {win, {"\\\\srv", "share", "x"}, "\\\\srv\\share\\x", "C:\\srv\\share\\x"},
         {win, {"\\\\?\\C:\\long", "a"}, "C:\\long\\a", "C:\\long\\a"},
-        {posix, {}, ".", "/work"},
-        {posix, {"a", "", "b/"}, "a/b/", "/work/a/b"},
+        {posix, {}, ".", "/srv/cwd"},
+        {posix, {"a", "", "b/"}, "a/b/", "/srv/cwd/a/b"},
         {posix, {"/a", "../.."}, "/", "/"},
         {posix, {"/x", "y", ".."}, "/x", "/x"},
         {posix, {"..", "..", "..", "z"}, "../../../z", "/z"},
@@ -110,7 +110,7 @@ TEST(PathRules, JoinAndResolve)
     for (const auto& c : cases) {
         SCOPED_TRACE(describe(c.form, c.pieces.empty() ? "" : c.pieces.front()));
         EXPECT_EQ(path_rules::join(c.form, c.pieces), c.joined);
-        EXPECT_EQ(path_rules::resolve(c.form, c.form == win ? "C:\\work" : "/work", c.pieces), c.resolved);
+        EXPECT_EQ(path_rules::resolve(c.form, c.form == win ? "C:\\work" : "/srv/cwd", c.pieces), c.resolved);
     }
     EXPECT_EQ(path_rules::resolve(win, "\\\\srv\\share\\dir", {"\\top"}), "\\\\srv\\share\\top");
 }
