@@ -96,9 +96,12 @@ class DragRegions(ShellTestCase, unittest.TestCase):
         cls.window_manager.close()
         super().tearDownClass()
 
-    def press_and_report(self, origin, x, y, count):
+    def press_and_report(self, origin, x, y, count, report_origin=None):
         self.pointer.click(origin["x"] + x, origin["y"] + y, count)
-        self.pointer.move(origin["x"] + 700, origin["y"] + 300)  # asks the page to report
+        # Asks the page to report; the point must be inside the window where it is after
+        # the presses, and to the right of the bar.
+        report_origin = report_origin or origin
+        self.pointer.move(report_origin["x"] + 700, report_origin["y"] + 300)
         return self.report()
 
     def test_presses_in_a_drag_region(self):
@@ -125,22 +128,8 @@ class DragRegions(ShellTestCase, unittest.TestCase):
         if not self.window_manager.running:
             self.skipTest("no window manager to maximize the window")
         self.assertTrue(double["state"]["maximized"])
-
-    # Known fault: after the integration of window events, the page sends no report after
-    # the second double press on the maximized window (the window state reads maximized,
-    # inner position (0, 19)), so the restore is not seen. Tracked in the issue; when it
-    # is fixed this test passes unexpectedly and the run fails, so the marker goes.
-    @unittest.expectedFailure
-    def test_a_second_double_press_restores(self):
-        self.server.pages["index.html"] = fixture("drag_region.html")
-        self.start_shell()
-        ready = self.report()
-        time.sleep(0.5)
-        if not self.window_manager.running:
-            self.skipTest("no window manager to maximize the window")
-        double = self.press_and_report(ready["state"]["inner"], 100, 100, 2)
-        self.assertTrue(double["state"]["maximized"])
-        again = self.press_and_report(double["state"]["inner"], 100, 100, 2)
+        # The window goes back to where it was, so the report move is aimed from there.
+        again = self.press_and_report(double["state"]["inner"], 100, 100, 2, report_origin=origin)
         self.assertFalse(again["state"]["maximized"])
 
 
