@@ -6,6 +6,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -140,6 +141,31 @@ void read_next_piece(std::unique_ptr<BodyRead> read)
                               read.release());
 }
 
+// Most bodies are small and already in memory. When the stream can say so without
+// blocking, such a body is taken at once: a turn of the main loop per piece, and a worker
+// thread behind each asynchronous read, cost the common call several milliseconds.
+constexpr gsize small_body_bytes = 64 << 10;
+
+bool take_small_body_now(BodyRead& read)
+{
+    auto* stream = read.stream.get();
+    if (!G_IS_POLLABLE_INPUT_STREAM(stream) || !g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream)))
+        return false;
+    auto& body = read.shell_request.body;
+    while (read.received <= small_body_bytes) {
+        body.resize(read.received + small_body_bytes);
+        const gssize got = g_pollable_input_stream_read_nonblocking(
+            G_POLLABLE_INPUT_STREAM(stream), body.data() + read.received, small_body_bytes, nullptr, nullptr);
+        // A read that would block, or fails, is left to the asynchronous path, which
+        // reports a failure to the page.
+        body.resize(read.received + static_cast<std::size_t>(std::max<gssize>(got, 0)));
+        if (got <= 0)
+            return got == 0;
+        read.received += static_cast<std::size_t>(got);
+    }
+    return false;
+}
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
 {
     auto* route = static_cast<SchemeRoute*>(data);
@@ -166,6 +192,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
     read->request = GObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
     read->stream = GObjectPtr<GInputStream>(G_INPUT_STREAM(g_object_ref(body)));
     read->shell_request = std::move(shell_request);
+    if (take_small_body_now(*read)) {
+        hand_on(read->route, read->request.get(), std::move(read->shell_request));
+        return;
+    }
     read_next_piece(std::move(read));
 }
 
