@@ -1,6 +1,7 @@
 #include "platform/gtk/dbus_notifications.h"
 
 #include "base/batch_queue.h"
+#include "platform/gtk/freedesktop_notifications.h"
 #include "platform/gtk/glib_ptr.h"
 #include "platform/platform.h"
 
@@ -20,10 +21,10 @@ namespace kole::platform::gtk {
 
 namespace {
 
-constexpr const char* notifications_name = "org.freedesktop.Notifications";
-constexpr const char* notifications_path = "/org/freedesktop/Notifications";
-constexpr const char* notifications_interface = "org.freedesktop.Notifications";
-constexpr int notify_timeout_ms = 5000;
+using freedesktop::notifications_interface;
+using freedesktop::notifications_name;
+using freedesktop::notifications_path;
+using freedesktop::notify_timeout_ms;
 
 // After sending, the sender gathers what arrives for this long before it sends
 // again. A lone notification goes out at once; a burst goes out in a few batches, so

@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_download_notices.h"
 
 #include "config/identity.h"
+#include "platform/gtk/freedesktop_notifications.h"
 #include "platform/gtk/glib_ptr.h"
 #include "window/download_name.h"
 
@@ -10,10 +11,10 @@ namespace kole::platform::gtk {
 
 namespace {
 
-constexpr const char* notifications_name = "org.freedesktop.Notifications";
-constexpr const char* notifications_path = "/org/freedesktop/Notifications";
-constexpr const char* notifications_interface = "org.freedesktop.Notifications";
-constexpr int notify_timeout_ms = 5000;
+using freedesktop::notifications_interface;
+using freedesktop::notifications_name;
+using freedesktop::notifications_path;
+using freedesktop::notify_timeout_ms;
 
 }  // namespace
 
