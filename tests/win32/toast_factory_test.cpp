@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <chrono>
 #include <future>
-#include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -66,11 +66,24 @@ struct FakeRuntime {
     int not_initialised_answers = 0;  // how many calls answer "COM not initialised" first
     HRESULT failure = S_OK;           // then answered by every call, if set
     bool agile = true;
-    std::latch* both_inside = nullptr;  // holds each call until two threads are inside
+    bool hold_until_both_inside = false;  // holds each call until two threads are inside
+    std::atomic<int> inside {0};
     std::atomic<int> calls {0};
     std::atomic<int> mta_increments {0};
+    std::mutex class_lock;  // racing calls both write the class name
     std::wstring last_class;
 };
+
+// A plain spin rather than std::latch: its waiting is built on atomic waits, which
+// the cross toolchain's thread library serves poorly under wine. The deadline keeps a
+// lost racer from hanging the suite; the test then fails on its counts instead.
+void wait_until_both_inside(std::atomic<int>& inside)
+{
+    ++inside;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (inside.load() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
 
 FakeRuntime* runtime = nullptr;
 
@@ -78,13 +91,16 @@ HRESULT WINAPI fake_get_activation_factory(HSTRING class_name, REFIID, void** fa
 {
     *factory = nullptr;
     const int call = runtime->calls++;
-    runtime->last_class = WindowsGetStringRawBuffer(class_name, nullptr);
+    {
+        const std::lock_guard lock(runtime->class_lock);
+        runtime->last_class = WindowsGetStringRawBuffer(class_name, nullptr);
+    }
     if (call < runtime->not_initialised_answers)
         return CO_E_NOTINITIALIZED;
     if (FAILED(runtime->failure))
         return runtime->failure;
-    if (runtime->both_inside)
-        runtime->both_inside->arrive_and_wait();
+    if (runtime->hold_until_both_inside)
+        wait_until_both_inside(runtime->inside);
     *factory = static_cast<IInspectable*>(new FakeFactory(runtime->agile));
     return S_OK;
 }
@@ -191,8 +207,7 @@ TEST_F(ActivationFactoryRule, TwoRacingThreadsStoreOneFactory)
     for (int round = 0; round < 20; ++round) {
         FakeRuntime fresh;
         runtime = &fresh;
-        std::latch both_inside(2);
-        fresh.both_inside = &both_inside;
+        fresh.hold_until_both_inside = true;
         live_factories = 0;
         FactorySlot slot;
         ComPtr<IInspectable> got[2];
