@@ -373,8 +373,10 @@ void register_handlers(const StatePtr& state)
     webview->add_ContentLoading(
         handler_of<ICoreWebView2ContentLoadingEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs*) {
+                // The new document replaces the old one here (same-document navigations
+                // raise no ContentLoading): what the old page left behind goes.
                 if (alive->options.on_page_load)
-                    alive->options.on_page_load(PageLoad::started, current_source(sender));
+                    alive->options.on_page_load(PageLoad::committed, current_source(sender));
                 return S_OK;
             }).get(),
         &token);
@@ -389,12 +391,15 @@ void register_handlers(const StatePtr& state)
     webview->add_NavigationStarting(
         handler_of<ICoreWebView2NavigationStartingEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                if (!alive->options.on_navigation)
-                    return S_OK;
                 LPWSTR uri = nullptr;
                 args->get_Uri(&uri);
-                if (!alive->options.on_navigation(take_string(uri)))
+                std::string url = take_string(uri);
+                if (alive->options.on_navigation && !alive->options.on_navigation(url)) {
                     args->put_Cancel(TRUE);
+                    return S_OK;
+                }
+                if (alive->options.on_page_load)
+                    alive->options.on_page_load(PageLoad::started, url);
                 return S_OK;
             }).get(),
         &token);

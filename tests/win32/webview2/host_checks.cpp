@@ -382,10 +382,13 @@ TEST(WebView2Host, SwallowsNewWindowsAndPassesOnThePagesOwnEvents)
     EXPECT_TRUE(standin::raise_navigation_starting(L"https://blocked.example/"));
     EXPECT_EQ(fixture->navigations_asked, (std::vector<std::string> {"https://crm.lumeqra.co/next", "https://blocked.example/"}));
 
+    // An allowed navigation starts; the refused one never does. The new document is
+    // committed on ContentLoading, before NavigationCompleted finishes it.
     standin::finish_navigation(L"https://crm.lumeqra.co/next");
-    ASSERT_EQ(fixture->loads.size(), 2u);
-    EXPECT_EQ(fixture->loads[0], std::make_pair(PageLoad::started, std::string("https://crm.lumeqra.co/next")));
-    EXPECT_EQ(fixture->loads[1], std::make_pair(PageLoad::finished, std::string("https://crm.lumeqra.co/next")));
+    const std::string next = "https://crm.lumeqra.co/next";
+    const std::vector<std::pair<PageLoad, std::string>> expected_loads = {
+        {PageLoad::started, next}, {PageLoad::committed, next}, {PageLoad::finished, next}};
+    EXPECT_EQ(fixture->loads, expected_loads);
     EXPECT_EQ(fixture->host->url(), "https://crm.lumeqra.co/next");
 
     // Custom-scheme addresses go to the runtime in their http form.
