@@ -5,6 +5,7 @@
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/environment_options.h"
 #include "platform/win32/error_text.h"
+#include "platform/win32/request_body.h"
 #include "platform/win32/text.h"
 #include "window/missing_runtime.h"
 #include "window/webview2_forms.h"
@@ -156,24 +157,6 @@ Result<HWND> create_host_window(HWND parent)
     return host;
 }
 
-std::vector<std::uint8_t> read_stream(IStream* stream)
-{
-    std::vector<std::uint8_t> bytes;
-    if (!stream)
-        return bytes;
-    std::uint8_t buffer[65536];
-    while (true) {
-        ULONG got = 0;
-        const HRESULT result = stream->Read(buffer, sizeof buffer, &got);
-        if (FAILED(result) || got == 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + got);
-        if (result == S_FALSE)
-            break;
-    }
-    return bytes;
-}
-
 Headers read_headers(ICoreWebView2WebResourceRequest* request)
 {
     Headers headers;
@@ -241,6 +224,15 @@ private:
     std::atomic<bool> m_answered {false};
 };
 
+// The answer to a request whose body could not be read: the handler never sees it.
+SchemeResponse body_failure_response(const Error& failure)
+{
+    const std::string& text = failure.message();
+    return {500,
+            {{"Content-Type", "text/plain; charset=utf-8"}, {"Access-Control-Allow-Origin", "*"}},
+            std::vector<std::uint8_t>(text.begin(), text.end())};
+}
+
 HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceRequestedEventArgs* args)
 {
     ComPtr<ICoreWebView2WebResourceRequest> request;
@@ -257,9 +249,6 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
     request->get_Method(&method);
     shell_request.method = method ? take_string(method) : "GET";
     shell_request.headers = read_headers(request.get());
-    ComPtr<IStream> content;
-    if (SUCCEEDED(request->get_Content(content.put())))
-        shell_request.body = read_stream(content.get());
 
     ComPtr<ICoreWebView2Deferral> deferral;
     if (FAILED(args->GetDeferral(deferral.put())) || !deferral)
@@ -267,12 +256,37 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
     auto post = state->setup.post;
     auto pending = std::make_shared<PendingResourceRequest>(
         state->self, post, ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::retain(args), std::move(deferral));
-    const auto& handler = state->options.schemes[*scheme].second;
-    handler(std::move(shell_request), [pending, post](SchemeResponse response) {
-        if (!pending->claim())
+    auto hand_on = [weak = state->self, scheme = *scheme, pending, post](SchemeRequest whole) {
+        auto alive = weak.lock();
+        if (!alive) {
+            if (pending->claim())
+                pending->finish({});  // the web view is gone: only the deferral is left to end
             return;
-        post([pending, response = std::move(response)] { pending->finish(response); });
-    });
+        }
+        const auto& handler = alive->options.schemes[scheme].second;
+        handler(std::move(whole), [pending, post](SchemeResponse response) {
+            if (!pending->claim())
+                return;
+            post([pending, response = std::move(response)] { pending->finish(response); });
+        });
+    };
+
+    ComPtr<IStream> content;
+    if (FAILED(request->get_Content(content.put())) || !content) {
+        hand_on(std::move(shell_request));
+        return S_OK;
+    }
+    // A large body arrives while the window goes on; the request is handed on whole.
+    read_request_body(std::move(content), post,
+                      [hand_on, pending, shell_request = std::move(shell_request)](RequestBody body) mutable {
+                          if (!body) {
+                              if (pending->claim())
+                                  pending->finish(body_failure_response(body.error()));
+                              return;
+                          }
+                          shell_request.body = std::move(*body);
+                          hand_on(std::move(shell_request));
+                      });
     return S_OK;
 }
 

@@ -75,6 +75,7 @@ struct Fixture {
     int close_requests = 0;
     int process_gone = 0;
     std::vector<std::string> navigations_asked;
+    std::vector<std::vector<std::uint8_t>> asset_bodies;  // what the asset handler was given
 
     static Result<std::unique_ptr<Fixture>> make(const standin::Behaviour& behaviour)
     {
@@ -132,9 +133,11 @@ struct Fixture {
         options.scripts = {{window::message_post_shim(WebEngine::webview2), true},
                            {"window.second = 2;", true},
                            {"window.third = 3;", true}};
-        options.schemes.emplace_back(std::string(naming::asset_scheme), [](const SchemeRequest&, SchemeResponder respond) {
-            respond({404, {{"Content-Type", "text/plain"}}, {'n', 'o'}});
-        });
+        options.schemes.emplace_back(std::string(naming::asset_scheme),
+                                     [this](const SchemeRequest& request, SchemeResponder respond) {
+                                         asset_bodies.push_back(request.body);
+                                         respond({404, {{"Content-Type", "text/plain"}}, {'n', 'o'}});
+                                     });
         options.schemes.emplace_back(std::string(naming::ipc_scheme),
                                      [channel = channel](const SchemeRequest& request, SchemeResponder respond) {
                                          channel->handle_ipc_request("main", request, std::move(respond));
@@ -344,6 +347,101 @@ TEST(WebView2Host, AnswersAGrantedIpcRequestThroughTheDeferral)
     EXPECT_EQ(asset->body, "no");
 }
 
+// Runs the main thread until `answer` is completed, or a minute has gone.
+void wait_long_for(const standin::ResourceAnswer& answer)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!answer.completed && std::chrono::steady_clock::now() < deadline) {
+        pump();
+        if (!answer.completed)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+std::shared_ptr<const std::string> patterned_body(std::size_t size)
+{
+    auto body = std::make_shared<std::string>(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        (*body)[i] = static_cast<char>((i * 131 + (i >> 16)) & 0xff);
+    return body;
+}
+
+TEST(WebView2Host, HandsOnRequestBodiesReadWhileTheWindowGoesOn)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::size_t piece;
+    } cases[] = {
+        {"empty stream", 0, 1},
+        {"one byte at a time", 7, 1},
+        {"just over a reader's piece", (1 << 20) + 3, 100000},
+        {"large, in uneven pieces", 40'000'037, 300'007},
+    };
+    for (const auto& c : cases) {
+        fixture->asset_bodies.clear();
+        auto body = patterned_body(c.size);
+        standin::BodyStream stream;
+        stream.piece = c.piece;
+        auto answer = standin::raise_resource_request(L"PUT", L"http://orvel.localhost/upload", body, stream);
+        // The runtime's event has returned; while the rest of the body comes in, the
+        // main thread keeps taking its turns.
+        bool turn_while_reading = false;
+        posted().push_back([&] { turn_while_reading = fixture->asset_bodies.empty(); });
+        wait_long_for(*answer);
+        ASSERT_TRUE(answer->completed) << c.name;
+        EXPECT_EQ(answer->status, 404) << c.name;
+        ASSERT_EQ(fixture->asset_bodies.size(), 1u) << c.name;
+        const auto& received = fixture->asset_bodies[0];
+        EXPECT_EQ(*stream.delivered, c.size) << c.name;
+        ASSERT_EQ(received.size(), c.size) << c.name;
+        EXPECT_TRUE(std::equal(received.begin(), received.end(), reinterpret_cast<const std::uint8_t*>(body->data())))
+            << c.name;
+        if (c.size > (8 << 20)) {
+            EXPECT_TRUE(turn_while_reading) << c.name;
+        }
+    }
+}
+
+TEST(WebView2Host, AnswersABodyThatCannotBeReadWithAClearError)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::size_t fail_at;
+    } cases[] = {
+        {"at once", 1000, 0},
+        {"part of the way", 12 << 20, 5 << 20},
+    };
+    for (const auto& c : cases) {
+        standin::BodyStream stream;
+        stream.fail_at = c.fail_at;
+        auto answer =
+            standin::raise_resource_request(L"POST", L"http://orvel.localhost/upload", patterned_body(c.size), stream);
+        wait_long_for(*answer);
+        ASSERT_TRUE(answer->completed) << c.name;
+        EXPECT_EQ(answer->status, 500) << c.name;
+        EXPECT_EQ(answer->reason, L"Internal Server Error") << c.name;
+        EXPECT_EQ(answer->body, "failed to read the request body: " + hresult_text(STG_E_READFAULT)) << c.name;
+        EXPECT_NE(answer->headers.find(L"Content-Type: text/plain"), std::wstring::npos) << c.name;
+    }
+    // The handler never sees a request whose body is incomplete.
+    EXPECT_TRUE(fixture->asset_bodies.empty());
+
+    // A web view that goes while its body is read ends the request without an answer.
+    auto answer = standin::raise_resource_request(L"POST", L"http://orvel.localhost/upload", patterned_body(16 << 20), {});
+    pump();
+    fixture->host.reset();
+    wait_long_for(*answer);
+    EXPECT_TRUE(answer->completed);
+    EXPECT_FALSE(answer->has_response);
+    EXPECT_TRUE(fixture->asset_bodies.empty());
+}
+
 TEST(WebView2Host, AnswersMessagePostsWithScriptAndRefusesRemotePages)
 {
     auto fixture = created();
@@ -489,6 +587,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--bench") == 0)
         return bench();
+    // The main thread is a single-threaded apartment, as the shell's runtime makes it.
+    OleInitialize(nullptr);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    OleUninitialize();
+    return failed;
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
@@ -478,17 +479,65 @@ private:
     HeaderList m_headers;
 };
 
+// A body stream that gives its bytes a piece at a time, and may fail part of the way.
+// It is an ordinary apartment-bound object: another thread reaches it only marshalled.
+class PieceStream final : public Object<IStream> {
+public:
+    PieceStream(std::shared_ptr<const std::string> body, BodyStream shape)
+        : Object({IID_ISequentialStream, IID_IStream}), m_body(std::move(body)), m_shape(std::move(shape)) {}
+
+    HRESULT STDMETHODCALLTYPE Read(void* into, ULONG wanted, ULONG* got) override
+    {
+        ULONG given = 0;
+        if (got)
+            *got = 0;
+        if (m_at >= m_shape.fail_at)
+            return STG_E_READFAULT;
+        const std::size_t left = std::min(m_body->size(), m_shape.fail_at) - m_at;
+        given = static_cast<ULONG>(std::min<std::size_t>({wanted, m_shape.piece, left}));
+        std::memcpy(into, m_body->data() + m_at, given);
+        m_at += given;
+        *m_shape.delivered += given;
+        if (got)
+            *got = given;
+        return given == 0 ? S_FALSE : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER, DWORD, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetSize(ULARGE_INTEGER) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    // Like a stream fed from elsewhere, it cannot tell its size.
+    HRESULT STDMETHODCALLTYPE Stat(STATSTG*, DWORD) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Clone(IStream**) override { return E_NOTIMPL; }
+
+private:
+    std::shared_ptr<const std::string> m_body;
+    BodyStream m_shape;
+    std::size_t m_at = 0;
+};
+
 class Request final : public Object<ICoreWebView2WebResourceRequest> {
 public:
     Request(std::wstring method, std::wstring uri, HeaderList headers, std::string body)
         : Object({ICoreWebView2WebResourceRequest::iid})
         , m_method(std::move(method)), m_uri(std::move(uri)), m_headers(std::move(headers)), m_body(std::move(body)) {}
+    Request(std::wstring method, std::wstring uri, std::shared_ptr<const std::string> body, BodyStream shape)
+        : Object({ICoreWebView2WebResourceRequest::iid})
+        , m_method(std::move(method)), m_uri(std::move(uri)), m_streamed(std::move(body)), m_shape(std::move(shape)) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { *uri = copy(m_uri); return S_OK; }
     HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { *method = copy(m_method); return S_OK; }
     HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override
     {
+        if (m_streamed) {
+            *content = new PieceStream(m_streamed, m_shape);
+            return S_OK;
+        }
         // Like the runtime: no stream at all for a request without a body.
         *content = m_body.empty() ? nullptr
                                   : SHCreateMemStream(reinterpret_cast<const BYTE*>(m_body.data()),
@@ -507,6 +556,8 @@ private:
     std::wstring m_uri;
     HeaderList m_headers;
     std::string m_body;
+    std::shared_ptr<const std::string> m_streamed;
+    BodyStream m_shape;
 };
 
 class ResourceRequested final : public Object<ICoreWebView2WebResourceRequestedEventArgs> {
@@ -652,6 +703,17 @@ std::shared_ptr<ResourceAnswer> raise_resource_request(const std::wstring& metho
     if (!world().on_resource)
         return answer;
     Ref<ResourceRequested> args(new ResourceRequested(new Request(method, uri, headers, body), answer));
+    world().on_resource->Invoke(world().webview.pointer, args.pointer);
+    return answer;
+}
+
+std::shared_ptr<ResourceAnswer> raise_resource_request(const std::wstring& method, const std::wstring& uri,
+                                                       std::shared_ptr<const std::string> body, const BodyStream& stream)
+{
+    auto answer = std::make_shared<ResourceAnswer>();
+    if (!world().on_resource)
+        return answer;
+    Ref<ResourceRequested> args(new ResourceRequested(new Request(method, uri, std::move(body), stream), answer));
     world().on_resource->Invoke(world().webview.pointer, args.pointer);
     return answer;
 }

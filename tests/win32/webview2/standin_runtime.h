@@ -7,6 +7,8 @@
 
 #include "platform/win32/webview2_abi.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,6 +68,18 @@ KOLE_STANDIN_API Recorded& recorded();
 KOLE_STANDIN_API std::shared_ptr<ResourceAnswer> raise_resource_request(
     const std::wstring& method, const std::wstring& uri, const std::vector<std::pair<std::wstring, std::wstring>>& headers,
     const std::string& body);
+// How a request's body stream behaves: each Read gives at most `piece` bytes, and a
+// Read fails once `fail_at` bytes have been given. `delivered` counts the bytes given
+// so far, from whichever thread read them.
+struct BodyStream {
+    std::size_t piece = 64 << 10;
+    std::size_t fail_at = SIZE_MAX;
+    std::shared_ptr<std::atomic<std::size_t>> delivered = std::make_shared<std::atomic<std::size_t>>(0);
+};
+KOLE_STANDIN_API std::shared_ptr<ResourceAnswer> raise_resource_request(const std::wstring& method,
+                                                                         const std::wstring& uri,
+                                                                         std::shared_ptr<const std::string> body,
+                                                                         const BodyStream& stream);
 KOLE_STANDIN_API void post_web_message(const std::wstring& source, const std::wstring& text);
 // Returns whether the host marked the request handled and what it gave as new window.
 KOLE_STANDIN_API bool raise_new_window(const std::wstring& uri, bool* gave_window);
