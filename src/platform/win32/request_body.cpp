@@ -3,6 +3,8 @@
 #include "platform/win32/error_text.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -12,84 +14,188 @@ namespace kole::platform::win32 {
 
 namespace {
 
-// Bodies up to this size are read on the spot: a thread and a marshalled stream would
-// cost the common small call more than the copy does.
-constexpr std::uint64_t small_body_bytes = 64 << 10;
-// What one Read asks for. Through a marshalled stream each piece is one call into the
-// main thread, which answers input and paints between pieces.
+// What is read at once in the runtime's event: most bodies are small and in memory, and
+// anything that waits for a later turn costs the common call milliseconds.
+constexpr std::size_t small_body_bytes = 64 << 10;
+// What one Read asks for after that.
 constexpr ULONG piece_bytes = 1 << 20;
+// How long one turn on the main thread may read before it lets the window go on.
+constexpr auto turn_budget = std::chrono::milliseconds(4);
 
-// Reads until the stream gives nothing more, `piece` bytes at a time at most. A short
-// read is not taken for the end: a stream may give less than asked before its end.
-RequestBody read_to_end(IStream* stream, ULONG piece)
-{
-    std::vector<std::uint8_t> body;
-    std::size_t received = 0;
-    for (;;) {
-        body.resize(received + piece);
+// The pieces read so far, each kept where it was read: a growing single buffer would
+// copy everything read so far on the main thread each time it grew.
+class BodyBuffer {
+public:
+    // Reads one piece. True once the stream has nothing more: a short read is not taken
+    // for the end, since a stream may give less than asked before its end.
+    Result<bool> read_piece(IStream* stream, ULONG piece)
+    {
+        if (m_scratch_size < piece) {
+            m_scratch.reset(new std::uint8_t[piece]);  // uninitialised: Read fills it
+            m_scratch_size = piece;
+        }
         ULONG got = 0;
-        const HRESULT result = stream->Read(body.data() + received, piece, &got);
+        const HRESULT result = stream->Read(m_scratch.get(), piece, &got);
         if (FAILED(result))
             return Error("failed to read the request body: " + hresult_text(result));
-        received += std::min(got, piece);
-        if (got == 0)
-            break;
+        got = std::min(got, piece);
+        m_received += got;
+        if (got > 0)
+            m_pieces.emplace_back(m_scratch.get(), m_scratch.get() + got);
+        return got == 0;
     }
-    body.resize(received);
-    if (body.capacity() - received > piece)
-        body.shrink_to_fit();
-    return body;
+
+    std::size_t received() const { return m_received; }
+    // Whether take() copies the body.
+    bool joins() const { return m_pieces.size() > 1; }
+
+    std::vector<std::uint8_t> take()
+    {
+        if (m_pieces.size() == 1)
+            return std::move(m_pieces.front());
+        std::vector<std::uint8_t> body;
+        body.reserve(m_received);
+        for (auto& piece : m_pieces) {
+            body.insert(body.end(), piece.begin(), piece.end());
+            std::vector<std::uint8_t>().swap(piece);
+        }
+        return body;
+    }
+
+private:
+    std::vector<std::vector<std::uint8_t>> m_pieces;
+    std::size_t m_received = 0;
+    std::unique_ptr<std::uint8_t[]> m_scratch;
+    ULONG m_scratch_size = 0;
+};
+
+// Reads on while `keep_going` says so: nothing while the stream has more, the end, or
+// the failure.
+template<typename KeepGoing>
+std::optional<Result<void>> read_while(BodyBuffer& buffer, IStream* stream, ULONG piece, KeepGoing keep_going)
+{
+    while (keep_going()) {
+        auto ended = buffer.read_piece(stream, piece);
+        if (!ended)
+            return Result<void>(ended.error());
+        if (*ended)
+            return Result<void>();
+    }
+    return std::nullopt;
 }
 
-// The size of a body small enough to read on the spot, if the stream can tell.
-std::optional<ULONG> small_size(IStream* stream)
+RequestBody read_to_end(BodyBuffer& buffer, IStream* stream)
 {
-    STATSTG facts {};
-    if (FAILED(stream->Stat(&facts, STATFLAG_NONAME)) || facts.cbSize.QuadPart > small_body_bytes)
-        return std::nullopt;
-    return static_cast<ULONG>(facts.cbSize.QuadPart);
+    auto ended = *read_while(buffer, stream, piece_bytes, [] { return true; });
+    if (!ended)
+        return ended.error();
+    return buffer.take();
+}
+
+// A stream that may be called from any thread: agile, or marshalled by the free-threaded
+// marshaler.
+bool is_agile(IStream* stream)
+{
+    IUnknown* agile = nullptr;
+    if (SUCCEEDED(stream->QueryInterface(IID_IAgileObject, reinterpret_cast<void**>(&agile)))) {
+        agile->Release();
+        return true;
+    }
+    IMarshal* marshal = nullptr;
+    if (FAILED(stream->QueryInterface(IID_IMarshal, reinterpret_cast<void**>(&marshal))))
+        return false;
+    CLSID unmarshaler {};
+    const bool free_threaded = SUCCEEDED(marshal->GetUnmarshalClass(IID_IStream, stream, MSHCTX_INPROC, nullptr,
+                                                                    MSHLFLAGS_NORMAL, &unmarshaler))
+                               && unmarshaler == CLSID_InProcFreeMarshaler;
+    marshal->Release();
+    return free_threaded;
+}
+
+struct BodyRead {
+    ComPtr<IStream> stream;
+    BodyBuffer buffer;
+    PostToMainThread post;
+    std::function<void(RequestBody)> done;
+};
+
+// Finishes `read` on a worker thread: reads the rest of an agile stream, or only joins
+// the pieces. `done` (which may hold the runtime's objects) goes back to the main
+// thread to be run and let go there. Without a thread, the work is done here.
+void finish_on_worker(std::shared_ptr<BodyRead> read)
+{
+    const auto finish = [](BodyRead& read) {
+        return read.stream ? read_to_end(read.buffer, read.stream.get()) : RequestBody(read.buffer.take());
+    };
+    try {
+        std::thread([read, finish]() mutable {
+            auto body = finish(*read);
+            read->post([read = std::move(read), body = std::move(body)]() mutable { read->done(std::move(body)); });
+        }).detach();
+    } catch (const std::system_error&) {
+        read->done(finish(*read));
+    }
+}
+
+// Reads of streams bound to the main thread, one turn per timer tick. Timer messages
+// come after input and painting, so the window answers first. Main thread only; never
+// destroyed, since what is left at exit holds the runtime's objects, which must not be
+// released after the runtime has gone.
+using TimedReads = std::map<UINT_PTR, std::shared_ptr<BodyRead>>;
+
+TimedReads& timed_reads()
+{
+    static auto* reads = new TimedReads;
+    return *reads;
+}
+
+void CALLBACK read_turn(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    auto& timed = timed_reads();
+    auto found = timed.find(timer);
+    if (found == timed.end()) {
+        KillTimer(nullptr, timer);
+        return;
+    }
+    auto& read = *found->second;
+    const auto until = std::chrono::steady_clock::now() + turn_budget;
+    auto ended = read_while(read.buffer, read.stream.get(), piece_bytes,
+                            [until] { return std::chrono::steady_clock::now() < until; });
+    if (!ended)
+        return;
+    KillTimer(nullptr, timer);
+    auto finished = std::move(found->second);
+    timed.erase(found);
+    finished->stream = nullptr;
+    if (!*ended)
+        finished->done(ended->error());
+    else if (finished->buffer.joins())
+        finish_on_worker(std::move(finished));
+    else
+        finished->done(finished->buffer.take());
 }
 
 }  // namespace
 
 void read_request_body(ComPtr<IStream> stream, const PostToMainThread& post, std::function<void(RequestBody)> done)
 {
-    if (auto size = small_size(stream.get())) {
-        done(read_to_end(stream.get(), *size + 1));
+    auto read = std::make_shared<BodyRead>(BodyRead {std::move(stream), {}, post, std::move(done)});
+    auto& buffer = read->buffer;
+    if (auto ended = read_while(buffer, read->stream.get(), small_body_bytes,
+                                [&buffer] { return buffer.received() <= small_body_bytes; })) {
+        read->done(*ended ? RequestBody(buffer.take()) : RequestBody(ended->error()));
         return;
     }
-    IStream* marshalled = nullptr;
-    if (FAILED(CoMarshalInterThreadInterfaceInStream(IID_IStream, stream.get(), &marshalled))) {
-        // Without a way into another thread (no COM on this one) the body is read here.
-        done(read_to_end(stream.get(), piece_bytes));
+    if (is_agile(read->stream.get())) {
+        finish_on_worker(std::move(read));
         return;
     }
-    // The worker uses nothing of the main thread's: the marshalled stream is its own, and
-    // `done` (which may hold the runtime's objects) goes back to be run and let go there.
-    auto finish = std::make_shared<std::function<void(RequestBody)>>(std::move(done));
-    auto work = [marshalled, post, finish]() mutable {
-        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        IStream* reader = nullptr;
-        const HRESULT unmarshalled =
-            CoGetInterfaceAndReleaseStream(marshalled, IID_IStream, reinterpret_cast<void**>(&reader));
-        RequestBody body = FAILED(unmarshalled) || !reader
-                               ? RequestBody(Error("failed to read the request body: " + hresult_text(unmarshalled)))
-                               : read_to_end(reader, piece_bytes);
-        if (reader)
-            reader->Release();
-        if (SUCCEEDED(com))
-            CoUninitialize();
-        post([body = std::move(body), finish = std::move(finish)]() mutable { (*finish)(std::move(body)); });
-    };
-    try {
-        std::thread(std::move(work)).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the marshalled copy is let go and the body read here.
-        IStream* same = nullptr;
-        if (SUCCEEDED(CoGetInterfaceAndReleaseStream(marshalled, IID_IStream, reinterpret_cast<void**>(&same))) && same)
-            same->Release();
-        (*finish)(read_to_end(stream.get(), piece_bytes));
+    const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, read_turn);
+    if (!timer) {
+        read->done(read_to_end(buffer, read->stream.get()));
+        return;
     }
+    timed_reads().emplace(timer, std::move(read));
 }
 
 }  // namespace kole::platform::win32

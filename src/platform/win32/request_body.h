@@ -16,11 +16,11 @@ namespace kole::platform::win32 {
 using RequestBody = Result<std::vector<std::uint8_t>>;
 using PostToMainThread = std::function<void(std::function<void()>)>;
 
-// Reads `stream` to its end and gives the bytes, or the failure, to `done` on the
-// main thread. Called on the main thread, in the stream's apartment. A small body
-// the stream can measure is read at once and `done` runs before this returns; any
-// other is read on a worker thread of its own, through the stream marshalled into
-// that thread, and `done` is posted when the last piece is in.
+// Reads `stream` to its end and gives the bytes, or the failure, to `done` on the main
+// thread. Called on the main thread, in the stream's apartment. A small body is taken
+// at once and `done` runs before this returns. The rest of a larger one is read on a
+// worker thread when the stream may be used from any thread; otherwise on the main
+// thread in short turns that come after input and painting.
 void read_request_body(ComPtr<IStream> stream, const PostToMainThread& post,
                        std::function<void(RequestBody)> done);
 

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <mutex>
 
 using namespace kole;
 using namespace kole::platform;
@@ -31,11 +32,23 @@ namespace {
 
 const std::string invoke_key = "0123456789abcdefghij";
 
-// The main thread's queue, standing in for the runtime's post(): drained by pump().
-std::deque<std::function<void()>>& posted()
+// The main thread's queue, standing in for the runtime's post() (safe from any thread):
+// drained by pump().
+struct Posted {
+    std::mutex lock;
+    std::deque<std::function<void()>> tasks;
+};
+
+Posted& posted()
 {
-    static std::deque<std::function<void()>> queue;
+    static Posted queue;
     return queue;
+}
+
+void post(std::function<void()> task)
+{
+    std::lock_guard hold(posted().lock);
+    posted().tasks.push_back(std::move(task));
 }
 
 void pump()
@@ -45,9 +58,15 @@ void pump()
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    while (!posted().empty()) {
-        auto task = std::move(posted().front());
-        posted().pop_front();
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard hold(posted().lock);
+            if (posted().tasks.empty())
+                return;
+            task = std::move(posted().tasks.front());
+            posted().tasks.pop_front();
+        }
         task();
     }
 }
@@ -115,7 +134,7 @@ struct Fixture {
         bridge::InvokeChannelHooks hooks;
         hooks.webview_exists = [this](const std::string&) { return host != nullptr; };
         hooks.evaluate = [this](const std::string&, std::string script) {
-            posted().push_back([this, script] {
+            post([this, script] {
                 if (host)
                     host->evaluate_script(script);
             });
@@ -162,7 +181,7 @@ struct Fixture {
         setup.parent = parent;
         setup.factory = factory;
         setup.language = L"de-CH";
-        setup.post = [](std::function<void()> task) { posted().push_back(std::move(task)); };
+        setup.post = post;
         auto created = WebView2Host::create(std::move(setup), options());
         if (!created)
             return created.error();
@@ -370,36 +389,44 @@ TEST(WebView2Host, HandsOnRequestBodiesReadWhileTheWindowGoesOn)
 {
     auto fixture = created();
     ASSERT_TRUE(fixture);
+    enum class Reading { at_once, in_main_thread_turns, on_a_worker };
     struct Case {
         const char* name;
         std::size_t size;
         std::size_t piece;
+        bool agile;
+        Reading reading;
     } cases[] = {
-        {"empty stream", 0, 1},
-        {"one byte at a time", 7, 1},
-        {"just over a reader's piece", (1 << 20) + 3, 100000},
-        {"large, in uneven pieces", 40'000'037, 300'007},
+        {"empty stream", 0, 1, false, Reading::at_once},
+        {"one byte at a time", 7, 1, false, Reading::at_once},
+        {"just over what is read at once", (64 << 10) + 1, 1000, false, Reading::in_main_thread_turns},
+        {"large, in uneven pieces", 40'000'037, 300'007, false, Reading::in_main_thread_turns},
+        {"large, from a stream usable on any thread", 40'000'037, 300'007, true, Reading::on_a_worker},
     };
     for (const auto& c : cases) {
         fixture->asset_bodies.clear();
         auto body = patterned_body(c.size);
         standin::BodyStream stream;
         stream.piece = c.piece;
+        stream.agile = c.agile;
         auto answer = standin::raise_resource_request(L"PUT", L"http://orvel.localhost/upload", body, stream);
-        // The runtime's event has returned; while the rest of the body comes in, the
-        // main thread keeps taking its turns.
+        // The runtime's event has returned: a small body was handed on in it; the rest
+        // of a larger one comes in while the main thread goes on with its work.
+        EXPECT_EQ(fixture->asset_bodies.size(), c.reading == Reading::at_once ? 1u : 0u) << c.name;
         bool turn_while_reading = false;
-        posted().push_back([&] { turn_while_reading = fixture->asset_bodies.empty(); });
+        post([&] { turn_while_reading = fixture->asset_bodies.empty(); });
         wait_long_for(*answer);
         ASSERT_TRUE(answer->completed) << c.name;
         EXPECT_EQ(answer->status, 404) << c.name;
         ASSERT_EQ(fixture->asset_bodies.size(), 1u) << c.name;
         const auto& received = fixture->asset_bodies[0];
-        EXPECT_EQ(*stream.delivered, c.size) << c.name;
+        EXPECT_EQ(stream.reads->delivered, c.size) << c.name;
         ASSERT_EQ(received.size(), c.size) << c.name;
         EXPECT_TRUE(std::equal(received.begin(), received.end(), reinterpret_cast<const std::uint8_t*>(body->data())))
             << c.name;
-        if (c.size > (8 << 20)) {
+        // A stream bound to the main thread is read only there.
+        EXPECT_EQ(stream.reads->off_its_thread, c.reading == Reading::on_a_worker) << c.name;
+        if (c.reading == Reading::in_main_thread_turns) {
             EXPECT_TRUE(turn_while_reading) << c.name;
         }
     }
@@ -578,6 +605,36 @@ int bench()
     std::printf("webview2 host, one IPC request (plugin:app|version) from WebResourceRequested to the completed "
                 "deferral: %.1f us (best of 2 x %d)\n",
                 best, rounds);
+
+    // A large upload: how long until it is handed on, the longest the main thread was
+    // held at once while it was read (the event itself, or one turn of its loop), and
+    // the turn that hands it on (which includes the handler's own work with it).
+    constexpr std::size_t upload_bytes = 32 << 20;
+    auto body = patterned_body(upload_bytes);
+    standin::BodyStream stream;
+    stream.piece = 256 << 10;
+    auto& host_fixture = **fixture;
+    const auto start = std::chrono::steady_clock::now();
+    auto answer = standin::raise_resource_request(L"PUT", L"http://orvel.localhost/upload", body, stream);
+    auto longest_reading = std::chrono::steady_clock::now() - start;
+    auto handing_on = longest_reading;
+    while (!answer->completed) {
+        const auto turn = std::chrono::steady_clock::now();
+        const bool was_reading = host_fixture.asset_bodies.empty();
+        pump();
+        const auto took = std::chrono::steady_clock::now() - turn;
+        if (was_reading && host_fixture.asset_bodies.empty())
+            longest_reading = std::max(longest_reading, took);
+        else if (was_reading)
+            handing_on = took;
+        if (!answer->completed)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    const auto total = std::chrono::steady_clock::now() - start;
+    const auto ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
+    std::printf("webview2 host, a %zu MB body from a main-thread stream in %zu KB pieces: handed on after %.0f ms; "
+                "longest hold of the main thread while reading %.1f ms; the turn handing it on %.1f ms\n",
+                upload_bytes >> 20, stream.piece >> 10, ms(total), ms(longest_reading), ms(handing_on));
     return 0;
 }
 

@@ -484,11 +484,15 @@ private:
 class PieceStream final : public Object<IStream> {
 public:
     PieceStream(std::shared_ptr<const std::string> body, BodyStream shape)
-        : Object({IID_ISequentialStream, IID_IStream}), m_body(std::move(body)), m_shape(std::move(shape)) {}
+        : Object(shape.agile ? std::vector<GUID> {IID_ISequentialStream, IID_IStream, IID_IAgileObject}
+                             : std::vector<GUID> {IID_ISequentialStream, IID_IStream})
+        , m_body(std::move(body)), m_shape(std::move(shape)) {}
 
     HRESULT STDMETHODCALLTYPE Read(void* into, ULONG wanted, ULONG* got) override
     {
         ULONG given = 0;
+        if (GetCurrentThreadId() != m_home)
+            m_shape.reads->off_its_thread = true;
         if (got)
             *got = 0;
         if (m_at >= m_shape.fail_at)
@@ -497,7 +501,7 @@ public:
         given = static_cast<ULONG>(std::min<std::size_t>({wanted, m_shape.piece, left}));
         std::memcpy(into, m_body->data() + m_at, given);
         m_at += given;
-        *m_shape.delivered += given;
+        m_shape.reads->delivered += given;
         if (got)
             *got = given;
         return given == 0 ? S_FALSE : S_OK;
@@ -518,6 +522,7 @@ private:
     std::shared_ptr<const std::string> m_body;
     BodyStream m_shape;
     std::size_t m_at = 0;
+    DWORD m_home = GetCurrentThreadId();
 };
 
 class Request final : public Object<ICoreWebView2WebResourceRequest> {

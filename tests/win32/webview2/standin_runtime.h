@@ -68,13 +68,20 @@ KOLE_STANDIN_API Recorded& recorded();
 KOLE_STANDIN_API std::shared_ptr<ResourceAnswer> raise_resource_request(
     const std::wstring& method, const std::wstring& uri, const std::vector<std::pair<std::wstring, std::wstring>>& headers,
     const std::string& body);
+// What happened to a body stream, from whichever thread read it.
+struct BodyReads {
+    std::atomic<std::size_t> delivered {0};     // bytes given so far
+    std::atomic<bool> off_its_thread {false};   // a Read ran on another thread than the event's
+};
+
 // How a request's body stream behaves: each Read gives at most `piece` bytes, and a
-// Read fails once `fail_at` bytes have been given. `delivered` counts the bytes given
-// so far, from whichever thread read them.
+// Read fails once `fail_at` bytes have been given. An agile stream may be used from any
+// thread; any other belongs to the thread that raised the event.
 struct BodyStream {
     std::size_t piece = 64 << 10;
     std::size_t fail_at = SIZE_MAX;
-    std::shared_ptr<std::atomic<std::size_t>> delivered = std::make_shared<std::atomic<std::size_t>>(0);
+    bool agile = false;
+    std::shared_ptr<BodyReads> reads = std::make_shared<BodyReads>();
 };
 KOLE_STANDIN_API std::shared_ptr<ResourceAnswer> raise_resource_request(const std::wstring& method,
                                                                          const std::wstring& uri,
