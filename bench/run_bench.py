@@ -13,6 +13,11 @@ Everything runs on a private Xvfb display against pages served on loopback:
 - with a recording notification server on a private session bus (run under
   dbus-run-session), the notify round trip next to the version round trip, and five
   bursts of 1000 notifications with the memory after each and after a rest.
+- events, over both transports: an emit from the page to its own listener until the
+  listener runs, beside the version round trip in the same run; one emit to 100
+  listeners (script evaluations per emit, time per listener on the page); and, over
+  the IPC scheme, the latency of 20 native resizes from the X request to the page's
+  resize listener (KOLE_BENCH_ONLY=events runs this part alone).
 Figures only: nothing here passes or fails.
 """
 
@@ -27,7 +32,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
-from harness import Display, FixtureServer  # noqa: E402
+from harness import X11, Display, FixtureServer  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
 SHELL = os.path.join(BUILD, "kole_crm_testable")
@@ -146,8 +151,62 @@ def round_trips(display, server, transport, commands):
     return figures
 
 
+def event_figures(display, server, transport, resizes):
+    """Emit round trips beside version's and one emit to 100 listeners, as the page
+    measured them; then, for `resizes` native resizes, the time from the X request to
+    the page's listener by the page's wall clock (whole milliseconds, the same machine's
+    clock), and to the listener's report reaching us (one loopback fetch more)."""
+    server.pages["events.html"] = page("events.html")
+    # The content policy blocks the IPC scheme, so the bridge falls back for good.
+    server.headers["events.html"] = [("Content-Security-Policy", "connect-src 'self'")] if transport == "post" else []
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
+        process = launch("shell", server.url + "events.html?transport=" + transport, home, display)
+        figures = server.report(timeout=600)["result"]
+        by_page, by_report = [], []
+        if resizes:
+            x11 = X11(display)
+            window = x11.wait_for_window("KOLE-CRM")[0]
+            for i in range(resizes):
+                width = 700 + (i % 2) * 50
+                sent_wall, sent = time.time(), time.monotonic()
+                x11.move_resize(window, 0, 0, width, 500)
+                while True:
+                    seen = server.report(timeout=30)
+                    if seen.get("resize", {}).get("width") == width:
+                        by_report.append((time.monotonic() - sent) * 1000)
+                        by_page.append(seen["at"] - sent_wall * 1000)
+                        break
+                time.sleep(0.1)
+            x11.close()
+        stop(process)
+    return figures, (by_page, by_report)
+
+
+def print_event_figures(display, server):
+    for transport in ("scheme", "post"):
+        figures, latencies = event_figures(display, server, transport, resizes=20 if transport == "scheme" else 0)
+        print("events over %s (5000 sequential after warm-up, batches taking turns)" % transport)
+        rows = [("plugin:app|version", "version"), ("emit to its own listener", "emit_own"),
+                ("emit to 100 listeners of one event", "emit_100")]
+        for label, name in rows:
+            print("  %-40s p50 %6.3f ms  p99 %6.3f ms" % (label, figures[name]["p50_ms"], figures[name]["p99_ms"]))
+        print("  ratio emit to its own listener / version  p50 %5.2fx  (same run)"
+              % (figures["emit_own"]["p50_ms"] / figures["version"]["p50_ms"]))
+        fan = figures["fan"]
+        extra_us = (figures["emit_100"]["p50_ms"] - figures["emit_own"]["p50_ms"]) / (fan["listeners"] - 1) * 1000
+        print("  emit to %d listeners: %.2f script evaluation(s) per emit; %.2f us per listener on the page "
+              "(first to last listener), %.2f us per listener added to the round trip"
+              % (fan["listeners"], fan["evaluations_per_emit"], fan["page_us_per_listener"], extra_us))
+        by_page, by_report = latencies
+        if by_page:
+            print("  native resize to the page listener (%d resizes): median %.1f ms by the page's clock "
+                  "(1 ms grain), %.2f ms until its report reached us" % (len(by_page), statistics.median(by_page),
+                                                                       statistics.median(by_report)))
+
+
 def main():
-    for path in (SHELL, FLOOR):
+    only_events = os.environ.get("KOLE_BENCH_ONLY") == "events"
+    for path in (SHELL,) if only_events else (SHELL, FLOOR):
         if not os.path.exists(path):
             sys.exit("missing %s: build the project first" % path)
     display = Display()
@@ -159,6 +218,9 @@ def main():
         recorder = subprocess.Popen([RECORDER, recorder_log.name])
         time.sleep(0.5)
     try:
+        if only_events:
+            print_event_figures(display, server)
+            return
         figures = startup(display, server)
         print("start-up to load event (median of 5), peak RSS of the process tree")
         for program, (ms, mib) in figures.items():
@@ -184,6 +246,7 @@ def main():
             for row in others:
                 print("  ratio %-34s p50 %5.2fx  (to %s, same run)"
                       % (row["cmd"], row["p50_ms"] / version["p50_ms"], version["cmd"]))
+        print_event_figures(display, server)
         if notify:
             readings, answer_ms, received = notification_burst(display, server, recorder_log.name)
             print("bursts of 1000 notifications: answered in %s ms; %d of %d reached the server"
