@@ -186,12 +186,17 @@ def print_event_figures(display, server):
     for transport in ("scheme", "post"):
         figures, latencies = event_figures(display, server, transport, resizes=20 if transport == "scheme" else 0)
         print("events over %s (5000 sequential after warm-up, batches taking turns)" % transport)
-        rows = [("plugin:app|version", "version"), ("emit to its own listener", "emit_own"),
-                ("emit to 100 listeners of one event", "emit_100")]
+        rows = [("plugin:app|version", "version"), ("emit until its own listener runs", "emit_own"),
+                ("emit until its listener ran and it answered", "emit_own_answered"),
+                ("emit until the last of 100 listeners runs", "emit_100")]
         for label, name in rows:
-            print("  %-40s p50 %6.3f ms  p99 %6.3f ms" % (label, figures[name]["p50_ms"], figures[name]["p99_ms"]))
-        print("  ratio emit to its own listener / version  p50 %5.2fx  (same run)"
-              % (figures["emit_own"]["p50_ms"] / figures["version"]["p50_ms"]))
+            print("  %-44s p50 %6.3f ms  p99 %6.3f ms" % (label, figures[name]["p50_ms"], figures[name]["p99_ms"]))
+        version = figures["version"]["p50_ms"]
+        print("  ratio emit to its own listener / version      p50 %5.2fx  (same run; the listener ran before the "
+              "emit's answer in %.0f%% of emits)" % (figures["emit_own"]["p50_ms"] / version,
+                                                   figures["listener_before_answer"] * 100))
+        print("  ratio emit with its answer too / version      p50 %5.2fx" % (figures["emit_own_answered"]["p50_ms"]
+                                                                             / version))
         fan = figures["fan"]
         extra_us = (figures["emit_100"]["p50_ms"] - figures["emit_own"]["p50_ms"]) / (fan["listeners"] - 1) * 1000
         print("  emit to %d listeners: %.2f script evaluation(s) per emit; %.2f us per listener on the page "
