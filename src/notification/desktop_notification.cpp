@@ -29,7 +29,7 @@ std::string_view freedesktop_sound_name(const std::optional<std::string>& sound)
     return {};
 }
 
-DesktopNotification make_desktop_notification(const ToastRequest& request, const DesktopIdentity& identity)
+DesktopNotification make_desktop_notification(const platform::ToastRequest& request, const DesktopIdentity& identity)
 {
     DesktopNotification notification;
     notification.app_name = identity.app_name;

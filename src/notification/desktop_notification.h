@@ -4,7 +4,7 @@
 // the D-Bus code so that the mapping is testable without a notification server; the
 // backend only marshals these values.
 
-#include "notification/toast_request.h"
+#include "platform/toast_request.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,6 +49,6 @@ std::string escape_notification_markup(std::string_view text);
 // names that make the toast silent.
 std::string_view freedesktop_sound_name(const std::optional<std::string>& sound);
 
-DesktopNotification make_desktop_notification(const ToastRequest& request, const DesktopIdentity& identity);
+DesktopNotification make_desktop_notification(const platform::ToastRequest& request, const DesktopIdentity& identity);
 
 }  // namespace kole::notification

@@ -33,7 +33,7 @@ std::optional<Command> parse_command(std::string_view name)
 }
 
 bridge::InvokeResponse notify(const bridge::InvokeBody& body, const std::optional<std::string>& product_name,
-                              ToastDelivery& delivery)
+                              platform::ToastDelivery& delivery)
 {
     auto value = bridge::CommandArgs(notify_command, body).required<Json>(options_key);
     if (!value)
@@ -43,7 +43,7 @@ bridge::InvokeResponse notify(const bridge::InvokeBody& body, const std::optiona
     if (!options)
         return bridge::failure(bridge::invalid_args_message(options_key, notify_command, options.error().message()));
 
-    ToastRequest request;
+    platform::ToastRequest request;
     request.title = options->title ? options->title : product_name;
     request.body = std::move(options->body);
     request.sound = std::move(options->sound);
@@ -64,7 +64,7 @@ std::string notification_interface_script()
 }
 
 NotificationService::NotificationService(std::optional<std::string> product_name,
-                                         std::shared_ptr<ToastDelivery> delivery)
+                                         std::shared_ptr<platform::ToastDelivery> delivery)
     : m_product_name(std::move(product_name))
     , m_delivery(std::move(delivery))
     , m_script(notification_interface_script())

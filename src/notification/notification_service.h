@@ -5,7 +5,7 @@
 // dispatcher answers with its not-found text.
 
 #include "bridge/plugin.h"
-#include "notification/toast_delivery.h"
+#include "platform/toast_delivery.h"
 #include "platform/platform.h"
 
 #include <memory>
@@ -23,7 +23,7 @@ inline constexpr std::chrono::milliseconds exit_flush_limit {300};
 class NotificationService final : public bridge::Plugin {
 public:
     // `product_name` is the toast title when a page gives none.
-    NotificationService(std::optional<std::string> product_name, std::shared_ptr<ToastDelivery> delivery);
+    NotificationService(std::optional<std::string> product_name, std::shared_ptr<platform::ToastDelivery> delivery);
 
     std::string_view name() const override { return notification_service_name; }
     std::optional<std::string> initialization_script() const override { return m_script; }
@@ -38,7 +38,7 @@ public:
 
 private:
     std::optional<std::string> m_product_name;
-    std::shared_ptr<ToastDelivery> m_delivery;
+    std::shared_ptr<platform::ToastDelivery> m_delivery;
     std::string m_script;
 };
 

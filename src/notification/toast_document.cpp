@@ -85,7 +85,7 @@ std::string_view toast_template_name(std::uint32_t windows_major_version)
     return windows_major_version >= 7 ? "ToastGeneric" : "ToastText04";
 }
 
-ToastContent make_toast_content(const ToastRequest& request)
+ToastContent make_toast_content(const platform::ToastRequest& request)
 {
     ToastContent content;
     content.duration_attribute = "duration=\"short\"";

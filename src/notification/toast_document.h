@@ -3,7 +3,7 @@
 // The toast XML that Windows is given. Platform-free so that the exact text can be
 // checked anywhere: Windows is strict about the schema and silent about rejections.
 
-#include "notification/toast_request.h"
+#include "platform/toast_request.h"
 
 #include <cstdint>
 #include <optional>
@@ -39,7 +39,7 @@ std::string toast_audio_fragment(const std::optional<std::string>& sound);
 // "ToastGeneric" from Windows 10 on (major version 7 and up), "ToastText04" before.
 std::string_view toast_template_name(std::uint32_t windows_major_version);
 
-ToastContent make_toast_content(const ToastRequest& request);
+ToastContent make_toast_content(const platform::ToastRequest& request);
 
 // Eleven lines joined by "\n", no XML declaration and no trailing line break.
 std::string render_toast_document(const ToastContent& content, std::string_view template_name);

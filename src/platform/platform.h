@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 #include "config/app_config.h"
-#include "notification/toast_delivery.h"
+#include "platform/toast_delivery.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -336,7 +336,7 @@ const Result<std::filesystem::path>& remembered_executable_path();
 
 // Where notifications go on this platform, raised under `app_name` and the
 // application `identifier`.
-std::shared_ptr<notification::ToastDelivery> create_toast_delivery(const std::string& app_name,
+std::shared_ptr<ToastDelivery> create_toast_delivery(const std::string& app_name,
                                                                    const std::string& identifier);
 
 // Sets a variable in the process environment (read by the web view runtime).

@@ -26,6 +26,7 @@ std::optional<std::string> optional_text(const nlohmann::json& request, const ch
 int main()
 {
     using namespace kole::notification;
+    using kole::platform::ToastRequest;
     for (std::string line; std::getline(std::cin, line);) {
         const auto request = nlohmann::json::parse(line);
         const ToastRequest toast{ optional_text(request, "title"), optional_text(request, "body"),

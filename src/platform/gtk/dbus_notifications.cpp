@@ -97,7 +97,7 @@ struct DbusToastDelivery::Sender {
     {
     }
 
-    void hand_off(const notification::ToastRequest& request)
+    void hand_off(const platform::ToastRequest& request)
     {
         {
             std::lock_guard lock(progress_mutex);
@@ -142,7 +142,7 @@ struct DbusToastDelivery::Sender {
     }
 
     const notification::DesktopIdentity identity;
-    BatchQueue<notification::ToastRequest> queue;
+    BatchQueue<platform::ToastRequest> queue;
     std::once_flag started;
 
     std::mutex progress_mutex;
@@ -156,7 +156,7 @@ DbusToastDelivery::DbusToastDelivery(notification::DesktopIdentity identity)
 {
 }
 
-Result<void> DbusToastDelivery::show_toast(const notification::ToastRequest& request)
+Result<void> DbusToastDelivery::show_toast(const platform::ToastRequest& request)
 {
     const auto& path = remembered_executable_path();
     if (!path)

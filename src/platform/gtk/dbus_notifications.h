@@ -3,13 +3,13 @@
 // Toasts on Linux: a freedesktop desktop notification sent over the session bus.
 
 #include "notification/desktop_notification.h"
-#include "notification/toast_delivery.h"
+#include "platform/toast_delivery.h"
 
 #include <memory>
 
 namespace kole::platform::gtk {
 
-class DbusToastDelivery final : public notification::ToastDelivery {
+class DbusToastDelivery final : public platform::ToastDelivery {
 public:
     explicit DbusToastDelivery(notification::DesktopIdentity identity);
 
@@ -17,7 +17,7 @@ public:
     // toast for a thread of its own that builds and sends the message, and returns;
     // a missing bus or notification server drops the notification (the next one
     // tries the bus again).
-    Result<void> show_toast(const notification::ToastRequest& request) override;
+    Result<void> show_toast(const platform::ToastRequest& request) override;
     void flush(std::chrono::milliseconds limit) override;
 
 private:

@@ -16,7 +16,7 @@ Result<std::unique_ptr<Runtime>> create_runtime()
     return std::unique_ptr<Runtime>(std::make_unique<gtk::GtkRuntime>());
 }
 
-std::shared_ptr<notification::ToastDelivery> create_toast_delivery(const std::string& app_name,
+std::shared_ptr<platform::ToastDelivery> create_toast_delivery(const std::string& app_name,
                                                                    const std::string& identifier)
 {
     return std::make_shared<gtk::DbusToastDelivery>(notification::DesktopIdentity {app_name, identifier});

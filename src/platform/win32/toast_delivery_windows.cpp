@@ -19,11 +19,11 @@ namespace {
 // before it releases the toast, the notifier and the document.
 constexpr auto after_show_pause = std::chrono::milliseconds(10);
 
-class WinrtToastDelivery final : public notification::ToastDelivery {
+class WinrtToastDelivery final : public platform::ToastDelivery {
 public:
     explicit WinrtToastDelivery(std::string identifier) : m_identifier(std::move(identifier)) {}
 
-    Result<void> show_toast(const notification::ToastRequest& request) override
+    Result<void> show_toast(const platform::ToastRequest& request) override
     {
         const auto& path = remembered_executable_path();
         if (!path)
@@ -49,7 +49,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<notification::ToastDelivery> create_toast_delivery(const std::string&, const std::string& identifier)
+std::shared_ptr<platform::ToastDelivery> create_toast_delivery(const std::string&, const std::string& identifier)
 {
     return std::make_shared<WinrtToastDelivery>(identifier);
 }

@@ -24,7 +24,7 @@ ToastFactorySlots& process_toast_factory_slots()
     return slots;
 }
 
-ToastOutcome deliver_toast(const notification::ToastRequest& request, const std::string& identity,
+ToastOutcome deliver_toast(const platform::ToastRequest& request, const std::string& identity,
                            std::uint32_t major_version, const ActivationCalls& calls, ToastFactorySlots& slots)
 {
     const auto content = notification::make_toast_content(request);

@@ -3,7 +3,7 @@
 // One toast, from its request to Show, through the Windows notification platform.
 // Runs on a worker, never on the window's thread; nothing here is reported to the page.
 
-#include "notification/toast_request.h"
+#include "platform/toast_request.h"
 #include "platform/win32/activation_factory.h"
 
 #include <cstdint>
@@ -37,7 +37,7 @@ struct ToastOutcome {
 
 // Builds the toast document for `request` and shows it under `identity`; stops at
 // the first step that fails, without retrying. `major_version` picks the template.
-ToastOutcome deliver_toast(const notification::ToastRequest& request, const std::string& identity,
+ToastOutcome deliver_toast(const platform::ToastRequest& request, const std::string& identity,
                            std::uint32_t major_version, const ActivationCalls& calls, ToastFactorySlots& slots);
 
 }  // namespace kole::platform::win32

@@ -14,6 +14,8 @@ namespace kole::notification {
 namespace {
 
 using bridge::Json;
+using platform::ToastDelivery;
+using platform::ToastRequest;
 
 class FakeDelivery : public ToastDelivery {
 public:

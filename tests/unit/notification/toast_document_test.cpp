@@ -10,6 +10,8 @@
 namespace kole::notification {
 namespace {
 
+using platform::ToastRequest;
+
 std::vector<std::string> lines_of(const std::string& document)
 {
     std::vector<std::string> lines;

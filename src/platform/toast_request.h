@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace kole::notification {
+namespace kole::platform {
 
 struct ToastRequest {
     std::optional<std::string> title;
@@ -15,4 +15,4 @@ struct ToastRequest {
     std::optional<std::string> sound;
 };
 
-}  // namespace kole::notification
+}  // namespace kole::platform

@@ -1,14 +1,14 @@
 #pragma once
 
-// Shows a toast for the notify command. Backends implement it: WinRT toasts on
+// Shows a toast for the notify command. Each platform backend implements it: WinRT toasts on
 // Windows, a freedesktop notification over D-Bus on Linux.
 
 #include "base/result.h"
-#include "notification/toast_request.h"
+#include "platform/toast_request.h"
 
 #include <chrono>
 
-namespace kole::notification {
+namespace kole::platform {
 
 class ToastDelivery {
 public:
@@ -24,4 +24,4 @@ public:
     virtual void flush(std::chrono::milliseconds /*limit*/) {}
 };
 
-}  // namespace kole::notification
+}  // namespace kole::platform
