@@ -6,7 +6,9 @@ Usage (from the build folder's parent):  python3 bench/upload_bench.py [build-fo
 The page sends one invoke whose payload is MiB (default 200) bytes and, meanwhile,
 calls plugin:app|version again and again; every such call needs the main loop. The
 longest of those calls during the upload, next to the longest in a quiet second
-before, is the time the loop was held. Median of the runs (3 by default). Figures only.
+before, is the time the loop was held as the page sees it. The shell's own loop meter (a
+command of the test executable) gives the longest wait of a task posted to the loop,
+which leaves out the engine's share. Median of the runs (3 by default). Figures only.
 """
 
 import os
@@ -44,6 +46,11 @@ def main():
               % (label, statistics.median(r[key]["max_ms"] for r in runs),
                  statistics.median(r[key]["p50_ms"] for r in runs),
                  statistics.median(r[key]["calls"] for r in runs)))
+    for key, label in (("loop_quiet", "quiet"), ("loop_during", "during")):
+        print("  shell loop, %-8s longest wait %8.1f ms   p50 %6.2f ms   %6.0f probes"
+              % (label, statistics.median(r[key]["max_ms"] for r in runs),
+                 statistics.median(r[key]["p50_ms"] for r in runs),
+                 statistics.median(r[key]["samples"] for r in runs)))
     print("  upload answered in %.0f ms (answer %s)" % (statistics.median(r["upload_ms"] for r in runs),
                                                        runs[0]["answer"]))
 

@@ -7,6 +7,7 @@
 #include "bridge/channel.h"
 #include "bridge/command_args.h"
 #include "bridge/plugin.h"
+#include "loop_latency_meter.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -93,6 +94,26 @@ bool echo(bridge::InvokeRequest& request, bridge::Responder& responder)
     return true;
 }
 
+// "e2e_loop_latency" {action: "start" | "stop"}: how long the main loop kept posted
+// tasks waiting between the two calls; "stop" answers {samples, p50_ms, max_ms}.
+bool measure_loop_latency(app::Application& app, bridge::InvokeRequest& request, bridge::Responder& responder)
+{
+    // Left alive for the process: a probe may still be queued on the loop at exit.
+    static auto* meter = new e2e::LoopLatencyMeter(app.runtime());
+    auto action = bridge::CommandArgs("e2e_loop_latency", request.body).required<std::string>("action");
+    if (!action) {
+        responder(bridge::failure(action.error().message()));
+    } else if (*action == "start") {
+        meter->start();
+        responder(bridge::ok_json(nullptr));
+    } else {
+        const e2e::LoopLatency latency = meter->stop();
+        responder(bridge::ok_json(
+            bridge::Json {{"samples", latency.samples}, {"p50_ms", latency.p50_ms}, {"max_ms", latency.max_ms}}));
+    }
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -103,6 +124,8 @@ int main()
             return stream_over_channel(app, request, responder);
         if (key == "e2e_echo")
             return echo(request, responder);
+        if (key == "e2e_loop_latency")
+            return measure_loop_latency(app, request, responder);
         if (key == "e2e_throw" || key == "e2e_throw_on_loop")
             return throw_from_command(app, key, responder);
         return false;
