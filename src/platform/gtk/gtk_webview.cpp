@@ -97,8 +97,10 @@ void hand_on(const SchemeRoute& route, WebKitURISchemeRequest* request, SchemeRe
     });
 }
 
-// A request body is read a piece at a time, each piece in its own turn of the main
-// loop, so that a large upload never stops the window from painting or answering.
+// A large request body is read on a worker thread, so that an upload never stops the
+// window from painting or answering: the reads and the copies of a growing buffer
+// (a whole second at 128 MiB) happen there, and the main loop only hands the complete
+// request on.
 constexpr gsize body_piece_bytes = 1 << 20;
 
 struct BodyRead {
@@ -109,41 +111,58 @@ struct BodyRead {
     std::size_t received = 0;
 };
 
-void read_next_piece(std::unique_ptr<BodyRead> read);
+// On the worker: only the stream and the body are touched, which nothing else uses
+// until the task ends.
+void read_rest_of_body(GTask* task, gpointer, gpointer data, GCancellable*)
+{
+    auto* read = static_cast<BodyRead*>(data);
+    auto& body = read->shell_request.body;
+    for (;;) {
+        body.resize(read->received + body_piece_bytes);
+        GError* error = nullptr;
+        const gssize got =
+            g_input_stream_read(read->stream.get(), body.data() + read->received, body_piece_bytes, nullptr, &error);
+        body.resize(read->received + static_cast<std::size_t>(std::max<gssize>(got, 0)));
+        if (got < 0) {
+            g_task_return_error(task, error);
+            return;
+        }
+        if (got == 0) {
+            g_task_return_boolean(task, TRUE);
+            return;
+        }
+        read->received += static_cast<std::size_t>(got);
+    }
+}
 
-void on_body_piece(GObject* source, GAsyncResult* result, gpointer data)
+// Back on the main loop, which made the task.
+void on_body_read(GObject*, GAsyncResult* result, gpointer data)
 {
     std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
     GError* raw_error = nullptr;
-    const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw_error);
+    g_task_propagate_boolean(G_TASK(result), &raw_error);
     GErrorPtr error(raw_error);
-    auto& body = read->shell_request.body;
-    if (got < 0) {
+    if (error) {
         webkit_uri_scheme_request_finish_error(read->request.get(), error.get());
         return;
     }
-    read->received += static_cast<std::size_t>(got);
-    body.resize(read->received);
-    if (got == 0) {
-        hand_on(read->route, read->request.get(), std::move(read->shell_request));
-        return;
-    }
-    read_next_piece(std::move(read));
+    hand_on(read->route, read->request.get(), std::move(read->shell_request));
 }
 
-void read_next_piece(std::unique_ptr<BodyRead> read)
+void read_body_on_worker(std::unique_ptr<BodyRead> read)
 {
-    auto& body = read->shell_request.body;
-    body.resize(read->received + body_piece_bytes);
-    auto* stream = read->stream.get();
-    auto* into = body.data() + read->received;
-    g_input_stream_read_async(stream, into, body_piece_bytes, G_PRIORITY_DEFAULT, nullptr, on_body_piece,
-                              read.release());
+    // The read is owned by the completion, which always runs on this thread, so the
+    // WebKit request inside it is never released on the worker.
+    auto* owned = read.release();
+    GTask* task = g_task_new(nullptr, nullptr, on_body_read, owned);
+    g_task_set_task_data(task, owned, nullptr);
+    g_task_run_in_thread(task, read_rest_of_body);
+    g_object_unref(task);
 }
 
 // Most bodies are small and already in memory. When the stream can say so without
-// blocking, such a body is taken at once: a turn of the main loop per piece, and a worker
-// thread behind each asynchronous read, cost the common call several milliseconds.
+// blocking, such a body is taken at once: a worker thread behind the read costs the
+// common call several milliseconds.
 constexpr gsize small_body_bytes = 64 << 10;
 
 bool take_small_body_now(BodyRead& read)
@@ -196,7 +215,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
         hand_on(read->route, read->request.get(), std::move(read->shell_request));
         return;
     }
-    read_next_piece(std::move(read));
+    read_body_on_worker(std::move(read));
 }
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
