@@ -1,9 +1,8 @@
 // The Windows backend in a real window: run under wine on a virtual display. The main
 // window, posting from other threads, the close decision, and the process facilities.
 
-#include "config/app_context.h"
+#include "backend_fixture.h"
 #include "config/default_icon.h"
-#include "platform/platform.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_window.h"
 #include "platform/win32/windows_headers.h"
@@ -16,35 +15,6 @@
 
 namespace kole::platform {
 namespace {
-
-config::WindowConfig main_window_config()
-{
-    auto context = config::build_app_context(platform::WebEngine::webview2);
-    EXPECT_TRUE(context.ok());
-    return context->config.windows.at(0);
-}
-
-struct Recorded {
-    std::vector<WindowEvent::Kind> events;
-    int close_requests = 0;
-    CloseDecision decision = CloseDecision::keep_open;
-};
-
-WindowCallbacks recording(Recorded& recorded)
-{
-    WindowCallbacks callbacks;
-    callbacks.on_event = [&recorded](const WindowEvent& event) { recorded.events.push_back(event.kind); };
-    callbacks.on_close_requested = [&recorded] {
-        ++recorded.close_requests;
-        return recorded.decision;
-    };
-    return callbacks;
-}
-
-bool saw(const Recorded& recorded, WindowEvent::Kind kind)
-{
-    return std::find(recorded.events.begin(), recorded.events.end(), kind) != recorded.events.end();
-}
 
 TEST(Win32Backend, MainWindowWithTitleSizeAndClass)
 {

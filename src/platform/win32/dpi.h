@@ -16,6 +16,9 @@ void declare_process_dpi_awareness();
 // The DPI of the monitor `window` is on (96 when the system cannot say).
 UINT window_dpi(HWND window);
 
+// The effective DPI of `monitor` (the system DPI when the system cannot say per monitor).
+UINT monitor_dpi(HMONITOR monitor);
+
 // The outer rectangle a window of `style` needs for a client area of `client` at `dpi`.
 RECT window_rect_for_client(RECT client, DWORD style, DWORD extended_style, UINT dpi);
 

@@ -191,6 +191,14 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
             }
         }
         break;
+    case WM_COMMAND:
+        // Menu commands have no control window; accelerators say 1 in the high word.
+        if (lparam == 0 && HIWORD(wparam) <= 1 && activate_bar_command(LOWORD(wparam)))
+            return 0;
+        break;
+    case popup_message:
+        show_pending_popup();
+        return 0;
     case WM_CLOSE: {
         if (!m_closable)
             return 0;
@@ -204,6 +212,8 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         for (HWND registered : m_drop_windows)
             RevokeDragDrop(registered);
         m_drop_windows.clear();
+        m_bar_route = {};  // the bar goes with the window
+        m_pending_popup.reset();
         report(WindowEvent(WindowEvent::Kind::destroyed));
         return 0;
     case WM_NCDESTROY:
@@ -344,8 +354,11 @@ WindowState Win32Window::state() const
     state.minimized = IsIconic(m_window);
     state.maximized = IsZoomed(m_window);
     state.focused = GetForegroundWindow() == m_window;
-    state.decorated = (style & WS_CAPTION) == WS_CAPTION;
-    state.resizable = style & WS_THICKFRAME;
+    state.fullscreen = m_windowed_frame.has_value();
+    // Fullscreen takes the frame away for a while; the window is still a decorated one.
+    const auto frame_style = m_windowed_frame ? static_cast<DWORD>(m_windowed_frame->style) : style;
+    state.decorated = (frame_style & WS_CAPTION) == WS_CAPTION;
+    state.resizable = frame_style & WS_THICKFRAME;
     state.maximizable = style & WS_MAXIMIZEBOX;
     state.minimizable = style & WS_MINIMIZEBOX;
     state.closable = m_closable;

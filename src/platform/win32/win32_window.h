@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/drop_target.h"
+#include "platform/win32/win32_menu.h"
 #include "platform/win32/unique_handle.h"
 
 namespace kole::platform::win32 {
@@ -51,6 +52,27 @@ private:
     void report(const WindowEvent& event);
     void fit_content();
     void update_theme();
+    void toggle_fullscreen();
+    void show_about(const std::string& product, const std::string& version);
+    // Runs a menu bar command; false when `id` is not one of the bar's.
+    bool activate_bar_command(UINT id);
+    void show_pending_popup();
+
+    // Asks the window to show the pending popup menu, once the command that asked
+    // for it has returned.
+    static constexpr UINT popup_message = WM_APP + 1;
+
+    // What fullscreen took away, put back when the window leaves it.
+    struct WindowedFrame {
+        LONG_PTR style = 0;
+        LONG_PTR extended_style = 0;
+        WINDOWPLACEMENT placement {};
+    };
+    struct PendingPopup {
+        UniqueMenu menu;
+        MenuRoute route;
+        POINT screen_position {};
+    };
 
     HWND m_window = nullptr;
     HWND m_content = nullptr;
@@ -61,6 +83,12 @@ private:
     UniqueIcon m_icon;
     ComPtr<DropTarget> m_drop_target;
     std::vector<HWND> m_drop_windows;
+    std::optional<WindowedFrame> m_windowed_frame;  // set while fullscreen
+    MenuRoute m_bar_route;                          // the bar itself belongs to the window
+    std::optional<PendingPopup> m_pending_popup;
+    bool m_popup_open = false;
+    // Expires with the window object, which a popup's modal loop may see deleted.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>();
 };
 
 }  // namespace kole::platform::win32
