@@ -224,6 +224,8 @@ struct WebViewSettings {
     std::optional<std::string> user_agent;
     // False keeps files dragged in from outside away from the page.
     bool external_drop = false;
+    // An engine that serves the shell's schemes at an http address uses https instead.
+    bool https_scheme_forms = false;
 };
 
 struct ProfileFolders {

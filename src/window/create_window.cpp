@@ -19,6 +19,7 @@ platform::WebViewSettings webview_settings(const config::WindowConfig& config)
     settings.user_agent = config.user_agent;
     // With drag and drop enabled the shell, not the page, receives dropped files.
     settings.external_drop = !config.drag_drop_enabled;
+    settings.https_scheme_forms = config.use_https_scheme;
     return settings;
 }
 

@@ -8,9 +8,9 @@ namespace kole::window {
 
 namespace {
 
-std::string http_form_base(std::string_view scheme)
+std::string http_form_base(std::string_view scheme, SchemeSecurity security)
 {
-    return scheme_url_prefix(scheme, SchemeSecurity::http, platform::WebEngine::webview2);
+    return scheme_url_prefix(scheme, security, platform::WebEngine::webview2);
 }
 
 std::string without_line_breaks(std::string_view text)
@@ -22,16 +22,17 @@ std::string without_line_breaks(std::string_view text)
 
 }  // namespace
 
-std::string webview2_scheme_filter(std::string_view scheme)
+std::string webview2_scheme_filter(std::string_view scheme, SchemeSecurity security)
 {
-    std::string base = http_form_base(scheme);  // http://N.localhost/
+    std::string base = http_form_base(scheme, security);  // http(s)://N.localhost/
     return base.substr(0, base.size() - std::string_view("localhost/").size()) + "*";
 }
 
-std::optional<std::size_t> webview2_scheme_of(std::string_view url, const std::vector<std::string>& schemes)
+std::optional<std::size_t> webview2_scheme_of(std::string_view url, const std::vector<std::string>& schemes,
+                                              SchemeSecurity security)
 {
     for (std::size_t i = 0; i < schemes.size(); ++i) {
-        std::string filter = webview2_scheme_filter(schemes[i]);
+        std::string filter = webview2_scheme_filter(schemes[i], security);
         filter.pop_back();  // the trailing "*" matches anything
         if (url.starts_with(filter))
             return i;
@@ -39,7 +40,8 @@ std::optional<std::size_t> webview2_scheme_of(std::string_view url, const std::v
     return std::nullopt;
 }
 
-std::string webview2_navigation_url(std::string_view url, const std::vector<std::string>& schemes)
+std::string webview2_navigation_url(std::string_view url, const std::vector<std::string>& schemes,
+                                    SchemeSecurity security)
 {
     for (const auto& scheme : schemes) {
         const std::string custom = scheme + "://localhost";
@@ -50,7 +52,7 @@ std::string webview2_navigation_url(std::string_view url, const std::vector<std:
             continue;  // another host, such as N://localhost.example
         if (rest.starts_with('/'))
             rest.remove_prefix(1);
-        return http_form_base(scheme) + std::string(rest);
+        return http_form_base(scheme, security) + std::string(rest);
     }
     return std::string(url);
 }

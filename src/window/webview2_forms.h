@@ -2,9 +2,11 @@
 
 // The forms WebView2 needs that are not platform calls: it cannot serve a custom
 // scheme, so each scheme N is caught by a request filter on "http://N.*" and used as
-// "http://N.localhost/…"; responses carry their headers as one text.
+// "http://N.localhost/…" ("https" in both with secure forms); responses carry their
+// headers as one text.
 
 #include "platform/platform.h"
+#include "window/engine_origins.h"
 
 #include <optional>
 #include <string>
@@ -14,14 +16,16 @@
 namespace kole::window {
 
 // The request filter that catches every URL whose host starts with `scheme` + ".".
-std::string webview2_scheme_filter(std::string_view scheme);
+std::string webview2_scheme_filter(std::string_view scheme, SchemeSecurity security);
 
 // Which of `schemes` a request URL belongs to (the filter it matched), if any.
-std::optional<std::size_t> webview2_scheme_of(std::string_view url, const std::vector<std::string>& schemes);
+std::optional<std::size_t> webview2_scheme_of(std::string_view url, const std::vector<std::string>& schemes,
+                                              SchemeSecurity security);
 
-// A navigation to "N://localhost/…" of a registered scheme N goes to the http form
+// A navigation to "N://localhost/…" of a registered scheme N goes to the http(s) form
 // instead; any other URL is returned unchanged.
-std::string webview2_navigation_url(std::string_view url, const std::vector<std::string>& schemes);
+std::string webview2_navigation_url(std::string_view url, const std::vector<std::string>& schemes,
+                                    SchemeSecurity security);
 
 // The header block of a web resource response: "Name: value" lines joined by CRLF.
 // Line breaks inside a name or value are dropped, so a header cannot add another.

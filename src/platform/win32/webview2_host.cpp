@@ -26,6 +26,7 @@ struct WebView2Host::State {
     WebView2HostSetup setup;
     WebViewOptions options;
     std::vector<std::string> scheme_names;
+    window::SchemeSecurity scheme_security = window::SchemeSecurity::http;
     HWND host = nullptr;
     ComPtr<ICoreWebView2Environment> environment;
     ComPtr<ICoreWebView2Controller> controller;
@@ -242,7 +243,7 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
     request->get_Uri(&uri);
     SchemeRequest shell_request;
     shell_request.url = take_string(uri);
-    const auto scheme = window::webview2_scheme_of(shell_request.url, state->scheme_names);
+    const auto scheme = window::webview2_scheme_of(shell_request.url, state->scheme_names, state->scheme_security);
     if (!scheme)
         return S_OK;  // not ours: the runtime loads it as usual
     LPWSTR method = nullptr;
@@ -354,12 +355,13 @@ void add_script(ICoreWebView2* webview, const std::string& source)
     webview->AddScriptToExecuteOnDocumentCreated(to_utf16(source).c_str(), nullptr);
 }
 
-void add_scheme_filters(ICoreWebView2* webview, const std::vector<std::string>& schemes)
+void add_scheme_filters(ICoreWebView2* webview, const std::vector<std::string>& schemes,
+                        window::SchemeSecurity security)
 {
     ComPtr<ICoreWebView2> core = ComPtr<ICoreWebView2>::retain(webview);
     auto newer = core.query<ICoreWebView2_22>(ICoreWebView2_22::iid);
     for (const auto& scheme : schemes) {
-        const std::wstring filter = to_utf16(window::webview2_scheme_filter(scheme));
+        const std::wstring filter = to_utf16(window::webview2_scheme_filter(scheme, security));
         // With request source kinds, requests from workers are caught as well.
         if (!newer
             || FAILED(newer->AddWebResourceRequestedFilterWithRequestSourceKinds(
@@ -438,7 +440,8 @@ void register_handlers(const StatePtr& state)
                     if (still && still->webview && still->options.on_page_process_gone
                         && still->options.on_page_process_gone())
                         still->webview->Navigate(
-                            to_utf16(window::webview2_navigation_url(still->options.start_url, still->scheme_names))
+                            to_utf16(window::webview2_navigation_url(still->options.start_url, still->scheme_names,
+                                                                            still->scheme_security))
                                 .c_str());
                 });
                 return S_OK;
@@ -455,7 +458,7 @@ void register_handlers(const StatePtr& state)
                 return on_web_message(alive, args);
             }).get(),
         &token);
-    add_scheme_filters(webview, state->scheme_names);
+    add_scheme_filters(webview, state->scheme_names, state->scheme_security);
     webview->add_WebResourceRequested(
         handler_of<ICoreWebView2WebResourceRequestedEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -478,6 +481,8 @@ Result<std::unique_ptr<WebView2Host>> WebView2Host::create(WebView2HostSetup set
     state->options = std::move(options);
     for (const auto& [name, handler] : state->options.schemes)
         state->scheme_names.push_back(name);
+    if (state->options.settings.https_scheme_forms)
+        state->scheme_security = window::SchemeSecurity::https;
     state->ignore_script_result = ComPtr<ICoreWebView2ExecuteScriptCompletedHandler>::adopt(
         make_handler<ICoreWebView2ExecuteScriptCompletedHandler>([](HRESULT, LPCWSTR) { return S_OK; }));
 
@@ -565,7 +570,8 @@ void WebView2Host::evaluate_script(const std::string& script)
 void WebView2Host::navigate(const std::string& url)
 {
     if (m_state->webview)
-        m_state->webview->Navigate(to_utf16(window::webview2_navigation_url(url, m_state->scheme_names)).c_str());
+        m_state->webview->Navigate(
+            to_utf16(window::webview2_navigation_url(url, m_state->scheme_names, m_state->scheme_security)).c_str());
 }
 
 std::string WebView2Host::url() const

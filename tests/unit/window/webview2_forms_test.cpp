@@ -9,43 +9,56 @@ using namespace kole::window;
 
 const std::vector<std::string> schemes = {"orvel", "ipc"};
 
+constexpr auto http = SchemeSecurity::http;
+constexpr auto https = SchemeSecurity::https;
+
 TEST(WebView2Forms, FiltersCatchEachSchemesHttpForm)
 {
-    EXPECT_EQ(webview2_scheme_filter("ipc"), "http://ipc.*");
-    EXPECT_EQ(webview2_scheme_filter("orvel"), "http://orvel.*");
+    EXPECT_EQ(webview2_scheme_filter("ipc", http), "http://ipc.*");
+    EXPECT_EQ(webview2_scheme_filter("orvel", http), "http://orvel.*");
+    EXPECT_EQ(webview2_scheme_filter("ipc", https), "https://ipc.*");
 
     struct Case {
         const char* url;
+        SchemeSecurity security;
         std::optional<std::size_t> scheme;
     } cases[] = {
-        {"http://ipc.localhost/plugin%3Aapp%7Cversion", 1},
-        {"http://orvel.localhost/", 0},
-        {"http://ipc.anything/", 1},          // the filter's own wildcard
-        {"http://ipcx.localhost/", std::nullopt},
-        {"https://ipc.localhost/", std::nullopt},
-        {"http://crm.lumeqra.co/ipc.localhost/", std::nullopt},
-        {"ipc://localhost/", std::nullopt},
-        {"", std::nullopt},
+        {"http://ipc.localhost/plugin%3Aapp%7Cversion", http, 1},
+        {"http://orvel.localhost/", http, 0},
+        {"http://ipc.anything/", http, 1},          // the filter's own wildcard
+        {"http://ipcx.localhost/", http, std::nullopt},
+        {"https://ipc.localhost/", http, std::nullopt},
+        {"http://crm.lumeqra.co/ipc.localhost/", http, std::nullopt},
+        {"ipc://localhost/", http, std::nullopt},
+        {"", http, std::nullopt},
+        // With the secure forms only those are caught.
+        {"https://ipc.localhost/plugin%3Aapp%7Cversion", https, 1},
+        {"https://orvel.localhost/", https, 0},
+        {"http://ipc.localhost/", https, std::nullopt},
+        {"https://ipcx.localhost/", https, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(webview2_scheme_of(c.url, schemes), c.scheme) << c.url;
+        EXPECT_EQ(webview2_scheme_of(c.url, schemes, c.security), c.scheme) << c.url;
 }
 
 TEST(WebView2Forms, CustomSchemeNavigationsUseTheHttpForm)
 {
     struct Case {
         const char* url;
+        SchemeSecurity security;
         const char* expected;
     } cases[] = {
-        {"orvel://localhost/index.html", "http://orvel.localhost/index.html"},
-        {"orvel://localhost", "http://orvel.localhost/"},
-        {"orvel://localhost?x=1", "http://orvel.localhost/?x=1"},
-        {"orvel://localhost.example/", "orvel://localhost.example/"},
-        {"other://localhost/", "other://localhost/"},
-        {"https://crm.lumeqra.co/", "https://crm.lumeqra.co/"},
+        {"orvel://localhost/index.html", http, "http://orvel.localhost/index.html"},
+        {"orvel://localhost", http, "http://orvel.localhost/"},
+        {"orvel://localhost?x=1", http, "http://orvel.localhost/?x=1"},
+        {"orvel://localhost.example/", http, "orvel://localhost.example/"},
+        {"other://localhost/", http, "other://localhost/"},
+        {"https://crm.lumeqra.co/", http, "https://crm.lumeqra.co/"},
+        {"orvel://localhost/index.html", https, "https://orvel.localhost/index.html"},
+        {"http://orvel.localhost/", https, "http://orvel.localhost/"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(webview2_navigation_url(c.url, schemes), c.expected) << c.url;
+        EXPECT_EQ(webview2_navigation_url(c.url, schemes, c.security), c.expected) << c.url;
 }
 
 TEST(WebView2Forms, ResponseHeadersAreOneTextThatCannotBeSplit)

@@ -82,6 +82,8 @@ HWND make_parent()
                            nullptr, nullptr, nullptr);
 }
 
+enum class SchemeForms { http, https };
+
 // A host wired to the real bridge: access control, the app command set and the
 // invoke channel, as the application wires them.
 struct Fixture {
@@ -174,7 +176,7 @@ struct Fixture {
         return options;
     }
 
-    Result<void> create()
+    Result<void> create(SchemeForms forms = SchemeForms::http)
     {
         parent = make_parent();
         WebView2HostSetup setup;
@@ -182,7 +184,9 @@ struct Fixture {
         setup.factory = factory;
         setup.language = L"de-CH";
         setup.post = post;
-        auto created = WebView2Host::create(std::move(setup), options());
+        auto wanted = options();
+        wanted.settings.https_scheme_forms = forms == SchemeForms::https;
+        auto created = WebView2Host::create(std::move(setup), std::move(wanted));
         if (!created)
             return created.error();
         host = std::move(*created);
@@ -199,13 +203,13 @@ struct Fixture {
     }
 };
 
-std::unique_ptr<Fixture> created(const standin::Behaviour& behaviour = {})
+std::unique_ptr<Fixture> created(const standin::Behaviour& behaviour = {}, SchemeForms forms = SchemeForms::http)
 {
     auto fixture = Fixture::make(behaviour);
     EXPECT_TRUE(fixture) << (fixture ? "" : fixture.error().message());
     if (!fixture)
         return nullptr;
-    auto done = (*fixture)->create();
+    auto done = (*fixture)->create(forms);
     EXPECT_TRUE(done) << (done ? "" : done.error().message());
     return done ? std::move(*fixture) : nullptr;
 }
@@ -327,6 +331,27 @@ TEST(WebView2Host, OlderRuntimesGetThePlainFiltersAndKeepTheirDefaults)
     EXPECT_NE(std::find(calls.begin(), calls.end(), "AddWebResourceRequestedFilter http://ipc.* 0"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "AddWebResourceRequestedFilter http://orvel.* 0"), calls.end());
     EXPECT_EQ(standin::recorded().allow_external_drop, -1);
+}
+
+TEST(WebView2Host, SecureSchemeFormsAreFilteredServedAndNavigatedTo)
+{
+    auto fixture = created({}, SchemeForms::https);
+    ASSERT_TRUE(fixture);
+    const auto& calls = standin::recorded().calls;
+    for (const char* filter : {"AddWebResourceRequestedFilterWithRequestSourceKinds https://orvel.* 0 ffffffff",
+                               "AddWebResourceRequestedFilterWithRequestSourceKinds https://ipc.* 0 ffffffff"})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), filter), calls.end()) << filter;
+
+    auto asset = standin::raise_resource_request(L"GET", L"https://orvel.localhost/index.html", {}, "");
+    wait_for(*asset);
+    EXPECT_EQ(asset->status, 404);
+    // The http form is no longer the shell's: the runtime loads it as usual.
+    auto plain = standin::raise_resource_request(L"GET", L"http://orvel.localhost/index.html", {}, "");
+    pump();
+    EXPECT_FALSE(plain->completed);
+
+    fixture->host->navigate("orvel://localhost/index.html");
+    EXPECT_EQ(standin::recorded().navigations.back(), L"https://orvel.localhost/index.html");
 }
 
 TEST(WebView2Host, AnswersAGrantedIpcRequestThroughTheDeferral)
