@@ -18,13 +18,11 @@ using Json = nlohmann::json;
 
 Error unknown_field(std::string_view name, std::span<const std::string_view> known)
 {
-    // Appended piece by piece: "literal" + std::string trips a false -Wrestrict in GCC 12.
-    std::string message = "unknown field `";
-    message.append(name).append("`, expected one of ");
+    std::string message = "unknown field `" + std::string(name) + "`, expected one of ";
     for (std::size_t i = 0; i < known.size(); ++i) {
         if (i != 0)
             message += ", ";
-        message.append("`").append(known[i]).append("`");
+        message += "`" + std::string(known[i]) + "`";
     }
     return Error(message);
 }
