@@ -8,9 +8,8 @@
 // how often each entry was used and fails on any unexplained difference.
 "use strict";
 
-const fs = require("fs");
 const path = require("path");
-const { spawnSync } = require("child_process");
+const { askProbe } = require("./probe");
 
 const CWD = { windows: "C:\\work", posix: "/work" };
 const NODE = { windows: path.win32, posix: path.posix };
@@ -200,29 +199,10 @@ function explain(c, node, ours, p) {
 }
 
 function main() {
-    const probeDir = process.argv[2];
-    if (!probeDir) {
-        console.error("usage: node path_diff.js <dir containing kole_path_probe>");
-        return 2;
-    }
-    const probe = path.join(probeDir, "kole_path_probe");
-    if (!fs.existsSync(probe)) {
-        console.error(`no probe at ${probe}`);
-        return 2;
-    }
-
     const corpus = [...buildCorpus("windows"), ...buildCorpus("posix")];
-    const input = corpus.map((c) => JSON.stringify({ ...c, cwd: CWD[c.form] })).join("\n") + "\n";
-    const run = spawnSync(probe, [], { input, maxBuffer: 256 * 1024 * 1024, encoding: "utf8" });
-    if (run.error || run.status !== 0) {
-        console.error(`probe failed: ${run.error || `exit ${run.status}`}\n${run.stderr}`);
+    const answers = askProbe("path_diff.js", "kole_path_probe", corpus.map((c) => ({ ...c, cwd: CWD[c.form] })));
+    if (!answers)
         return 2;
-    }
-    const answers = run.stdout.split("\n").filter((line) => line.length > 0).map((line) => JSON.parse(line));
-    if (answers.length !== corpus.length) {
-        console.error(`probe answered ${answers.length} lines for ${corpus.length} inputs`);
-        return 2;
-    }
 
     const knownCounts = new Map();
     const mismatches = [];

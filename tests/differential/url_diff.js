@@ -10,34 +10,15 @@
 
 const fs = require("fs");
 const path = require("path");
-const { spawnSync } = require("child_process");
+const { askProbe } = require("./probe");
 
 const FIELDS = ["href", "protocol", "username", "password", "host", "hostname", "port", "pathname", "search", "hash", "origin"];
 
 function main() {
-    const probeDir = process.argv[2];
-    if (!probeDir) {
-        console.error("usage: node url_diff.js <dir containing kole_url_probe>");
-        return 2;
-    }
-    const probe = path.join(probeDir, "kole_url_probe");
-    if (!fs.existsSync(probe)) {
-        console.error(`no probe at ${probe}`);
-        return 2;
-    }
-
     const corpus = buildCorpus();
-    const request = corpus.map((c) => JSON.stringify({ input: c.input, base: c.base })).join("\n") + "\n";
-    const run = spawnSync(probe, [], { input: request, maxBuffer: 256 * 1024 * 1024, encoding: "utf8" });
-    if (run.error || run.status !== 0) {
-        console.error(`probe failed: ${run.error || `exit ${run.status}`}\n${run.stderr}`);
+    const answers = askProbe("url_diff.js", "kole_url_probe", corpus.map((c) => ({ input: c.input, base: c.base })));
+    if (!answers)
         return 2;
-    }
-    const answers = run.stdout.split("\n").filter((line) => line.length > 0).map((line) => JSON.parse(line));
-    if (answers.length !== corpus.length) {
-        console.error(`probe answered ${answers.length} lines for ${corpus.length} inputs`);
-        return 2;
-    }
 
     let passed = 0;
     const knownCounts = new Map();

@@ -13,9 +13,8 @@
 // "{/}"), where the two routes would part ways.
 "use strict";
 
-const fs = require("fs");
-const path = require("path");
 const { spawnSync } = require("child_process");
+const { askProbe } = require("./probe");
 
 // The reference comes from the package lock in this folder; a fresh checkout has no
 // node_modules yet, so install it once on first use.
@@ -262,17 +261,6 @@ function referenceAnswer(pattern, url) {
 }
 
 function main() {
-    const probeDir = process.argv[2];
-    if (!probeDir) {
-        console.error("usage: node url_pattern_diff.js <dir containing kole_url_pattern_probe>");
-        return 2;
-    }
-    const probe = path.join(probeDir, "kole_url_pattern_probe");
-    if (!fs.existsSync(probe)) {
-        console.error(`no probe at ${probe}`);
-        return 2;
-    }
-
     const random = prng(20240611);
     const cases = [];
     for (const pattern of PATTERNS) {
@@ -282,17 +270,10 @@ function main() {
         }
     }
 
-    const request = cases.map((c) => JSON.stringify({ pattern: c.pattern, url: c.url })).join("\n") + "\n";
-    const run = spawnSync(probe, [], { input: request, maxBuffer: 64 * 1024 * 1024, encoding: "utf8" });
-    if (run.error || run.status !== 0) {
-        console.error(`probe failed: ${run.error || `exit ${run.status}`}\n${run.stderr}`);
+    const answers = askProbe("url_pattern_diff.js", "kole_url_pattern_probe",
+                             cases.map((c) => ({ pattern: c.pattern, url: c.url })));
+    if (!answers)
         return 2;
-    }
-    const answers = run.stdout.split("\n").filter((line) => line.length > 0).map((line) => JSON.parse(line));
-    if (answers.length !== cases.length) {
-        console.error(`probe answered ${answers.length} lines for ${cases.length} cases`);
-        return 2;
-    }
 
     let passed = 0;
     const knownCounts = new Map();
