@@ -13,13 +13,14 @@ void emit_to_listeners(benchmark::State& state)
 {
     std::size_t evaluations = 0;
     std::size_t script_bytes = 0;
-    EventBus bus([&](const std::string&, std::string script) {
+    EventBus bus([&](const kole::bridge::PageDocument&, std::string script) {
         ++evaluations;
         script_bytes += script.size();
     });
+    const kole::bridge::PageDocument page {"main", "https://crm.lumeqra.co", 1};
     for (std::int64_t i = 0; i < state.range(0); ++i)
-        bus.listen("main", "bench", {EventTarget::Kind::any, {}}, static_cast<std::uint32_t>(i));
-    bus.listen("main", "other", {EventTarget::Kind::window, "main"}, 1);
+        bus.listen(page, "bench", {EventTarget::Kind::any, {}}, static_cast<std::uint32_t>(i));
+    bus.listen(page, "other", {EventTarget::Kind::window, "main"}, 1);
     evaluations = 0;
     script_bytes = 0;
     const nlohmann::json payload {{"n", 1}, {"text", "a payload of ordinary size"}};

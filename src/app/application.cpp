@@ -9,6 +9,7 @@
 #include "window/window_origin.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace kole::app {
 
@@ -30,7 +31,7 @@ Application::Application(config::AppContext context, std::string invoke_key)
     , m_invoke_key(std::move(invoke_key))
     // The bus lives inside the application, so it may call back into it.
     , m_events(std::make_shared<bridge::events::EventBus>(
-          [this](const std::string& label, std::string script) { evaluate_script(label, std::move(script)); }))
+          [this](const bridge::PageDocument& to, std::string script) { deliver_to_page(to, std::move(script)); }))
 {
 }
 
@@ -57,16 +58,14 @@ void Application::connect_bridge(
         std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
     };
     bridge::InvokeChannelHooks hooks;
-    hooks.webview_exists = [weak](const std::string& label) {
+    hooks.top_document = [weak](const std::string& label) -> const bridge::TopDocument* {
         auto app = weak.lock();
-        if (!app)
-            return false;
-        auto entry = app->m_windows.find(label);
-        return entry != app->m_windows.end() && entry->second.webview != nullptr;
+        auto* entry = app ? app->find_window(label) : nullptr;
+        return entry && entry->webview ? entry->top.get() : nullptr;
     };
-    hooks.evaluate = [weak](const std::string& label, std::string script) {
+    hooks.deliver = [weak](const bridge::PageDocument& to, std::string script) {
         if (auto app = weak.lock())
-            app->evaluate_script(label, std::move(script));
+            app->deliver_to_page(to, std::move(script));
     };
     m_invoke_channel = std::make_shared<const bridge::InvokeChannel>(
         std::make_shared<const bridge::Dispatcher>(std::move(context)), m_channel_data, std::move(hooks));
@@ -80,6 +79,18 @@ void Application::evaluate_script(const std::string& label, std::string script)
             return;
         if (auto entry = app->m_windows.find(label); entry != app->m_windows.end() && entry->second.webview)
             entry->second.webview->evaluate_script(script);
+    });
+}
+
+void Application::deliver_to_page(const bridge::PageDocument& to, std::string script)
+{
+    m_runtime->post([weak = weak_from_this(), to, script = std::move(script)] {
+        auto app = weak.lock();
+        auto* entry = app ? app->find_window(to.webview_label) : nullptr;
+        if (!entry || !entry->webview || entry->top->load() != to.load)
+            return;  // that document has gone
+        // The engine may still run it in the next document, if that commits first.
+        entry->webview->evaluate_script(bridge::origin_guarded_script(to.origin, script));
     });
 }
 
@@ -147,25 +158,69 @@ Result<void> Application::create_window(const config::WindowConfig& config)
         };
     }
     services.on_page_close_request = [this, label] { on_page_close_request(label); };
-    services.on_page_load = [this, label](platform::PageLoad load, const std::string&) {
-        // The old document and its listeners are gone; a listener it left must not
-        // keep the window from closing, nor be delivered to.
-        if (load == platform::PageLoad::committed)
-            m_events->forget_webview(label);
+    auto top = std::make_shared<bridge::TopDocument>();
+    services.on_page_load = [this, label, top](platform::PageLoad load, const std::string& url) {
+        on_page_load(label, *top, load, url);
     };
+    services.on_page_process_gone = [this, label, top] { on_page_process_gone(label, *top); };
     services.on_drag = [this, label](const platform::DragEvent& event) { on_drag(label, event); };
 
     platform::WindowCallbacks callbacks;
     callbacks.on_event = [this, label](const platform::WindowEvent& event) { on_window_event(label, event); };
-    callbacks.on_close_requested = [this, label] { return bridge::events::request_close(*m_events, label); };
+    callbacks.on_close_requested = [this, label] { return on_close_requested(label); };
 
     auto created = window::create_window(*m_runtime, m_context, config, m_base_url, std::move(services),
                                          std::move(callbacks));
     if (!created)
         return created.error();
     m_windows.emplace(label, WindowEntry {std::move(created->window), std::move(created->webview),
-                                          std::move(created->window_origin)});
+                                          std::move(created->window_origin), std::move(top)});
     return {};
+}
+
+void Application::on_page_load(const std::string& label, bridge::TopDocument& top, platform::PageLoad load,
+                                const std::string& url)
+{
+    switch (load) {
+    case platform::PageLoad::started:
+        top.load_started();
+        break;
+    case platform::PageLoad::committed:
+        // The old document is gone: a listener it left must not keep the window from
+        // closing, nor be delivered to, and what it never fetched never will be.
+        top.committed(url);
+        on_documents_gone(label, top.load());
+        break;
+    case platform::PageLoad::finished:
+        top.load_finished();
+        break;
+    }
+}
+
+void Application::on_page_process_gone(const std::string& label, bridge::TopDocument& top)
+{
+    // The document died with its process, and its listeners with it.
+    top.gone();
+    on_documents_gone(label, top.load());
+}
+
+void Application::on_documents_gone(const std::string& label, std::uint64_t current_load)
+{
+    m_events->forget_webview(label);
+    m_channel_data->forget_before(label, current_load);
+    bridge::RunEvent event {bridge::RunEvent::Kind::page_gone, label};
+    event.document_load = current_load;
+    deliver(event);
+}
+
+platform::CloseDecision Application::on_close_requested(const std::string& label)
+{
+    // A page that no longer answers cannot decide anything.
+    auto* entry = find_window(label);
+    const auto page = entry && entry->webview && entry->webview->page_responsive()
+        ? bridge::events::PageState::responsive
+        : bridge::events::PageState::unresponsive;
+    return bridge::events::request_close(*m_events, label, page);
 }
 
 void Application::on_window_event(const std::string& label, const platform::WindowEvent& event)
@@ -201,7 +256,7 @@ void Application::on_window_destroyed(const std::string& label)
     // after that callback has returned.
     auto handles = std::make_shared<WindowEntry>(std::move(entry->second));
     m_windows.erase(entry);
-    m_events->forget_webview(label);
+    on_documents_gone(label, std::numeric_limits<std::uint64_t>::max());
     m_runtime->post([handles] {});
     if (m_windows.empty())
         request_exit();
@@ -249,9 +304,9 @@ bridge::WindowHost Application::window_host()
         auto app = weak.lock();
         return app ? app->m_runtime.get() : nullptr;
     };
-    host.evaluate = [weak](const std::string& label, std::string script) {
+    host.deliver = [weak](const bridge::PageDocument& to, std::string script) {
         if (auto app = weak.lock())
-            app->evaluate_script(label, std::move(script));
+            app->deliver_to_page(to, std::move(script));
     };
     host.request_exit = [weak] {
         if (auto app = weak.lock())
@@ -266,7 +321,7 @@ void Application::on_page_close_request(const std::string& label)
     if (auto entry = m_windows.find(label); entry != m_windows.end() && entry->second.webview) {
         entry->second.webview->destroy();
         entry->second.webview.reset();
-        m_events->forget_webview(label);
+        on_documents_gone(label, std::numeric_limits<std::uint64_t>::max());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "bridge/commands/window_host.h"
 #include "bridge/events/event_bus.h"
 #include "bridge/invoke_channel.h"
+#include "bridge/page_document.h"
 #include "bridge/scheme_registry.h"
 #include "config/app_context.h"
 #include "platform/platform.h"
@@ -38,6 +39,10 @@ public:
                                            bridge::Responder&)> app_commands);
     // Runs script in the labelled web view. Safe from any thread.
     void evaluate_script(const std::string& label, std::string script);
+    // Runs a delivery script in the document it is meant for, and only there: once a
+    // new document has committed, or the page's process has died, it is dropped. Safe
+    // from any thread.
+    void deliver_to_page(const bridge::PageDocument& to, std::string script);
     // The windows and web views as the window and menu sets see them.
     bridge::WindowHost window_host();
     // Asks to end the program: the plugins may keep it running, else the loop quits.
@@ -52,6 +57,7 @@ private:
         std::unique_ptr<platform::Window> window;
         std::unique_ptr<platform::WebView> webview;
         std::string window_origin;
+        std::shared_ptr<bridge::TopDocument> top;
     };
 
     WindowEntry* find_window(const std::string& label);
@@ -62,6 +68,13 @@ private:
     void on_drag(const std::string& label, const platform::DragEvent& event);
     void on_window_destroyed(const std::string& label);
     void on_page_close_request(const std::string& label);
+    void on_page_load(const std::string& label, bridge::TopDocument& top, platform::PageLoad load,
+                      const std::string& url);
+    void on_page_process_gone(const std::string& label, bridge::TopDocument& top);
+    // Every document of the web view before `current_load` has gone: what they left
+    // (listeners, parked bodies, menus) goes too.
+    void on_documents_gone(const std::string& label, std::uint64_t current_load);
+    platform::CloseDecision on_close_requested(const std::string& label);
     void deliver(bridge::RunEvent event);
 
     config::AppContext m_context;

@@ -53,7 +53,7 @@ std::string delivery_script(ChannelDataQueue& queue, const ChannelOwner& owner, 
 ChannelOwner channel_owner_of(const InvokeRequest& request)
 {
     const auto& page = request.page_url;
-    return { request.webview_label, page.scheme() + "://" + page.host_with_port() };
+    return { request.webview_label, page.scheme() + "://" + page.host_with_port(), request.document_load };
 }
 
 std::uint32_t ChannelDataQueue::push(ChannelData data, ChannelOwner owner)
@@ -73,6 +73,15 @@ std::optional<ChannelData> ChannelDataQueue::take(std::uint32_t id, const Channe
     auto data = std::move(entry->second.data);
     m_entries.erase(entry);
     return data;
+}
+
+void ChannelDataQueue::forget_before(const std::string& webview_label, std::uint64_t load)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_entries, [&](const auto& entry) {
+        const auto& owner = entry.second.owner;
+        return owner.webview_label == webview_label && owner.load < load;
+    });
 }
 
 std::size_t ChannelDataQueue::size() const

@@ -6,6 +6,7 @@
 
 #include "base/result.h"
 #include "bridge/invoke.h"
+#include "bridge/page_document.h"
 #include "bridge/plugin.h"
 #include "platform/platform.h"
 
@@ -35,14 +36,9 @@ inline constexpr std::size_t inline_bytes_limit = 1024;
 // A parked message body, answered exactly as it was stored.
 using ChannelData = std::variant<InvokeOkJson, InvokeOkBytes>;
 
-// Who may fetch a parked body: the web view and the origin of the page it was parked
-// for. Ids are easy to guess, so no other page may take it.
-struct ChannelOwner {
-    std::string webview_label;
-    std::string origin;  // scheme://host[:port] of the page
-
-    friend bool operator==(const ChannelOwner&, const ChannelOwner&) = default;
-};
+// Who may fetch a parked body, and where a channel's messages go: the document of the
+// page it was parked for. Ids are easy to guess, so no other page may take it.
+using ChannelOwner = PageDocument;
 
 // The owner of the page that sent `request`.
 ChannelOwner channel_owner_of(const InvokeRequest& request);
@@ -55,6 +51,9 @@ public:
     // Removes and returns the body stored under `id` when `requester` owns it; a body
     // that belongs to someone else stays where it is.
     std::optional<ChannelData> take(std::uint32_t id, const ChannelOwner& requester);
+    // Drops the bodies parked for the web view's documents before `load`: those
+    // documents have gone and will never fetch them.
+    void forget_before(const std::string& webview_label, std::uint64_t load);
     std::size_t size() const;
 
 private:
@@ -86,6 +85,8 @@ public:
     Channel& operator=(const Channel&) = delete;
 
     ChannelId id() const { return m_id; }
+    // The document the channel's messages are for.
+    const ChannelOwner& owner() const { return m_owner; }
 
     std::string send_json_script(const nlohmann::json& message);
     std::string send_bytes_script(std::span<const std::uint8_t> bytes);

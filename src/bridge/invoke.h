@@ -32,6 +32,8 @@ struct InvokeRequest {
     std::string invoke_key;
     std::string webview_label;
     std::string window_label;
+    // The web view's document count when the call arrived: which document sent it.
+    std::uint64_t document_load = 0;
 };
 
 // Success with a JSON text, success with raw bytes, or failure with a JSON value.

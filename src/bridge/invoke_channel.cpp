@@ -21,7 +21,8 @@ void InvokeChannel::handle_ipc_request(const std::string& label, platform::Schem
         respond(std::move(*answer));
         return;
     }
-    if (!m_hooks.webview_exists(label)) {
+    const TopDocument* top = m_hooks.top_document(label);
+    if (!top) {
         respond(webview_gone_response());
         return;
     }
@@ -30,9 +31,12 @@ void InvokeChannel::handle_ipc_request(const std::string& label, platform::Schem
         respond(std::move(*answer));
         return;
     }
+    // The page URL is the sender's own Origin header, which a frame of another origin
+    // cannot make the hosted page's.
     auto& call = std::get<InvokeRequest>(parsed);
     call.webview_label = label;
     call.window_label = label;  // every web view fills its own window
+    call.document_load = top->load();
     m_dispatcher->dispatch(std::move(call), [respond = std::move(respond)](InvokeResponse response) {
         respond(ipc_response(std::move(response)));
     });
@@ -41,19 +45,28 @@ void InvokeChannel::handle_ipc_request(const std::string& label, platform::Schem
 void InvokeChannel::handle_message(const std::string& label, const std::string& text,
                                    const std::string& page_url) const
 {
-    if (!m_hooks.webview_exists(label))
+    const TopDocument* top = m_hooks.top_document(label);
+    if (!top)
         return;
-    auto url = Url::parse(page_url);
+    // Only the committed top document speaks over message-post; a message that comes
+    // while another load is pending may be the old page's or the new one's.
+    auto url = top->message_sender(page_url);
     if (!url)
-        return;  // not a page that could call the shell
+        return;
+    InvokeRequest sender;
+    sender.page_url = *url;
+    sender.webview_label = label;
+    sender.document_load = top->load();
+    const PageDocument from = channel_owner_of(sender);
     auto message = parse_message_post(text, *url);
     if (!message) {
-        m_hooks.evaluate(label, message_post_error_script(message.error().message()));
+        m_hooks.deliver(from, message_post_error_script(message.error().message()));
         return;
     }
     auto& call = message->request;
     call.webview_label = label;
     call.window_label = label;
+    call.document_load = from.load;
 
     // What the answer needs of the call, without its body.
     InvokeRequest reply_to;
@@ -62,10 +75,11 @@ void InvokeChannel::handle_message(const std::string& label, const std::string& 
     reply_to.error = call.error;
     reply_to.page_url = call.page_url;
     reply_to.webview_label = call.webview_label;
+    reply_to.document_load = call.document_load;
     const auto channel = response_channel_for(call.cmd, message->custom_protocol_ipc);
     m_dispatcher->dispatch(std::move(call), [reply_to = std::move(reply_to), channel, queue = m_queue,
-                                             evaluate = m_hooks.evaluate, label](InvokeResponse response) {
-        evaluate(label, message_post_response_script(std::move(response), reply_to, channel, *queue));
+                                             deliver = m_hooks.deliver, from](InvokeResponse response) {
+        deliver(from, message_post_response_script(std::move(response), reply_to, channel, *queue));
     });
 }
 

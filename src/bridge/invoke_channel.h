@@ -6,6 +6,7 @@
 
 #include "bridge/channel.h"
 #include "bridge/dispatch.h"
+#include "bridge/page_document.h"
 #include "platform/platform.h"
 
 #include <functional>
@@ -15,10 +16,12 @@
 namespace kole::bridge {
 
 struct InvokeChannelHooks {
-    // Whether the web view with this label still exists. Main thread.
-    std::function<bool(const std::string& label)> webview_exists;
-    // Runs script in that web view. Safe from any thread; a gone web view drops it.
-    std::function<void(const std::string& label, std::string script)> evaluate;
+    // The top document of the web view with this label; null when the web view has
+    // gone. Main thread.
+    std::function<const TopDocument*(const std::string& label)> top_document;
+    // Runs a delivery script in the document it is meant for. Safe from any thread; a
+    // document or web view that has gone drops it.
+    std::function<void(const PageDocument& to, std::string script)> deliver;
 };
 
 class InvokeChannel {

@@ -6,6 +6,7 @@
 
 #include "bridge/invoke.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,9 @@
 namespace kole::bridge {
 
 struct RunEvent {
-    enum class Kind { ready, exit_requested, exit, window_event, webview_event, other };
+    // page_gone: a document of the web view `label` went (a new one committed, its
+    // process died, or the web view closed); what earlier documents made can go.
+    enum class Kind { ready, exit_requested, exit, window_event, webview_event, page_gone, other };
     RunEvent(Kind kind, std::string label = {}) : kind(kind), label(std::move(label)) {}
 
     Kind kind = Kind::other;
@@ -24,6 +27,7 @@ struct RunEvent {
     std::optional<platform::WindowEvent> window_event;
     std::optional<platform::DragEvent> drag_event;
     std::optional<int> exit_code;      // exit_requested
+    std::uint64_t document_load = 0;   // page_gone: documents before this count have gone
     bool* prevent_exit = nullptr;      // exit_requested: set true to keep the loop alive
 };
 

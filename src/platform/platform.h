@@ -267,6 +267,9 @@ public:
     virtual void navigate(const std::string& url) = 0;
     virtual std::string url() const = 0;
     virtual void run_editing_command(EditingCommand command) = 0;
+    // False while the page's process is known not to answer (busy or hung); such a
+    // page cannot hold the window.
+    virtual bool page_responsive() const { return true; }
     // Removes the web view; its window stays.
     virtual void destroy() = 0;
 };

@@ -69,7 +69,11 @@ Result<CreatedWindow> create_window(platform::Runtime& runtime, const config::Ap
     options.on_page_load = std::move(services.on_page_load);
     options.on_drag = std::move(services.on_drag);
     auto reloads = std::make_shared<ReloadBudget>(page_reloads_per_minute, std::chrono::minutes(1));
-    options.on_page_process_gone = [reloads] { return reloads->allow(ReloadBudget::Clock::now()); };
+    options.on_page_process_gone = [reloads, gone = std::move(services.on_page_process_gone)] {
+        if (gone)
+            gone();
+        return reloads->allow(ReloadBudget::Clock::now());
+    };
 
     auto webview = runtime.create_webview(**window, std::move(options));
     if (!webview)

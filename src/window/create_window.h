@@ -26,6 +26,8 @@ struct WebViewServices {
     std::function<bool(const std::string& url)> on_navigation;
     std::function<void()> on_page_close_request;
     std::function<void(platform::PageLoad, const std::string& url)> on_page_load;
+    // The page's process died; told before the page is loaded again (or not).
+    std::function<void()> on_page_process_gone;
     std::function<void(const platform::DragEvent&)> on_drag;
     window::DebugLog asset_debug_log;
 };

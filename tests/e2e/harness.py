@@ -125,6 +125,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             with open(file_path, "rb") as handle:
                 page = handle.read()
         headers = self.server.fixture.headers.get(path, ())
+        time.sleep(self.server.fixture.delays.get(path, 0))
         self._send(200, page, headers=headers)
 
     def do_POST(self):
@@ -153,6 +154,7 @@ class FixtureServer:
     def __init__(self, port=0):
         self.pages = {}
         self.headers = {}
+        self.delays = {}  # path: seconds before the page is answered
         self.reports = queue.Queue()
         self.server = _Server(("127.0.0.1", port), _Handler)
         self.server.fixture = self

@@ -97,5 +97,19 @@ class Events(ShellTestCase, unittest.TestCase):
         self.assertEqual(self.close_and_wait(shell), 0)
 
 
+    def test_a_page_shown_again_by_going_back_still_hears_its_events(self):
+        shell = self.start_page("history_a.html")
+        self.assertEqual(self.report(), {"listening": True})
+        self.assertEqual(self.report(), {"onB": True})
+        self.assertEqual(self.report(), {"listening": True}, "the page came back without listening anew")
+        window = self.x11.wait_for_window("KOLE-CRM")[0]
+        self.x11.move_resize(window, 30, 30, 640, 480)
+        seen = self.report()
+        while seen != {"resized": {"width": 640, "height": 480}}:
+            self.assertIn("resized", seen)
+            seen = self.report()
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

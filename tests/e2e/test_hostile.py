@@ -2,9 +2,10 @@
 
 import os
 import signal
+import time
 import unittest
 
-from harness import FIXTURES, FixtureServer, ShellTestCase
+from harness import FIXTURES, FixtureServer, Keyboard, ShellTestCase
 
 
 def descendants(pid):
@@ -74,17 +75,18 @@ class HostilePage(ShellTestCase, unittest.TestCase):
         self.assertEqual(ours, ["error while running application: thrown on the main loop"], shell.stderr())
 
 
-    def test_a_member_named_proto_survives_both_transports(self):
+    def test_a_member_named_proto_survives_both_transports_and_events(self):
         shell, seen = self.run_page("proto_member.html")
         expected = {"own": True, "inner": 1, "prototypeIsObject": True, "keys": ["__proto__", "y"]}
         self.assertEqual(seen["scheme"], expected)
         self.assertEqual(seen["posted"], expected)
+        self.assertEqual(seen["event"], expected)
         self.assertEqual(seen["postedNested"], {"own": True, "inner": 3, "prototypeIsObject": True,
                                                 "keys": ["__proto__"]})
         self.assertEqual(self.close_and_wait(shell), 0)
 
 
-    def test_another_origin_cannot_crash_the_shell_or_take_parked_channel_data(self):
+    def test_another_origin_cannot_crash_the_shell_or_take_parked_channel_data_which_goes_with_its_document(self):
         other = FixtureServer()
         try:
             self.server.pages["index.html"] = fixture("channel_owner.html")
@@ -96,8 +98,9 @@ class HostilePage(ShellTestCase, unittest.TestCase):
             self.assertEqual(seen["refused"], ["error", "Command plugin:app|version not allowed by ACL"])
             self.assertEqual(seen["deepStatus"], 500)
             self.assertEqual(seen["taken"], [])
-            # The parked messages stayed for the hosted page.
-            self.assertEqual(self.report(timeout=60), {"ownerFound": 3})
+            # The parked messages went with the document they were parked for: not even
+            # the hosted page's next document finds them.
+            self.assertEqual(self.report(timeout=60), {"ownerFound": 0})
             self.assertIsNone(shell.process.poll())
             self.assertEqual(self.close_and_wait(shell), 0)
         finally:
@@ -114,6 +117,36 @@ class HostilePage(ShellTestCase, unittest.TestCase):
         self.assertEqual(self.report(timeout=60), {"version": ["ok", "1.0.0"]})
         self.assertIsNone(shell.process.poll())
         self.assertEqual(self.close_and_wait(shell), 0)
+
+
+    def test_a_page_whose_process_died_cannot_keep_the_window(self):
+        # Every load listens for the close request; once the reload budget is spent, the
+        # last page stays dead and its listener must not hold the close button.
+        self.server.pages["index.html"] = fixture("close_listener.html")
+        shell = self.start_shell()
+        for _ in range(4):  # the first load and the three reloads a minute allows
+            self.assertEqual(self.report(timeout=60), {"listening": True})
+            for pid in web_processes(shell.process.pid):
+                os.kill(pid, signal.SIGKILL)
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_a_page_that_stopped_answering_cannot_keep_the_window(self):
+        self.server.pages["index.html"] = fixture("close_listener.html")
+        shell = self.start_shell(frontend_url=self.server.url + "index.html?busy")
+        self.assertEqual(self.report(), {"listening": True})
+        window = self.x11.wait_for_window("KOLE-CRM")[0]
+        keyboard = Keyboard(self.display)
+        try:
+            keyboard.focus(window)
+            # A key the page cannot take: the engine notices that its process does not answer.
+            keyboard.press("a")
+            deadline = time.monotonic() + 30
+            while shell.process.poll() is None and time.monotonic() < deadline:
+                self.x11.request_close(window)
+                time.sleep(1)
+        finally:
+            keyboard.close()
+        self.assertEqual(shell.wait(timeout=10), 0)
 
 
 if __name__ == "__main__":

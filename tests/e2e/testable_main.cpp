@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,16 +37,16 @@ bool stream_over_channel(app::Application& app, bridge::InvokeRequest& request, 
     }
     auto channel = std::make_shared<bridge::Channel>(*id, bridge::channel_owner_of(request), app.channel_data());
     WorkerPool::shared().spawn([&app, channel, count = *count, size = *size, raw = raw->value_or(false),
-                                label = request.webview_label, responder = std::move(responder)] {
+                                responder = std::move(responder)] {
         for (std::uint32_t i = 0; i < count; ++i) {
             if (raw) {
                 std::vector<std::uint8_t> bytes(size, static_cast<std::uint8_t>(i));
-                app.evaluate_script(label, channel->send_bytes_script(bytes));
+                app.deliver_to_page(channel->owner(), channel->send_bytes_script(bytes));
             } else {
-                app.evaluate_script(label, channel->send_json_script(bridge::Json {{"n", i}, {"fill", std::string(size, 'x')}}));
+                app.deliver_to_page(channel->owner(), channel->send_json_script(bridge::Json {{"n", i}, {"fill", std::string(size, 'x')}}));
             }
         }
-        app.evaluate_script(label, channel->end_script());
+        app.deliver_to_page(channel->owner(), channel->end_script());
         responder(bridge::ok_json(nullptr));
     });
     return true;
@@ -114,6 +115,36 @@ bool measure_loop_latency(app::Application& app, bridge::InvokeRequest& request,
     return true;
 }
 
+// "e2e_hold" {channel}: answers only when "e2e_release" comes, with "late", and sends
+// "late" on the channel then, to whatever the web view shows by that time.
+// "e2e_release": lets every held call go, then answers null. Main thread only.
+struct HeldCall {
+    bridge::Responder responder;
+    std::shared_ptr<bridge::Channel> channel;
+};
+
+bool hold_or_release(app::Application& app, std::string_view key, bridge::InvokeRequest& request,
+                     bridge::Responder& responder)
+{
+    static std::vector<HeldCall> held;
+    if (key == "e2e_hold") {
+        auto id = bridge::CommandArgs("e2e_hold", request.body).required<bridge::ChannelId>("channel");
+        if (!id) {
+            responder(bridge::failure(id.error().message()));
+            return true;
+        }
+        held.push_back({std::move(responder),
+                        std::make_shared<bridge::Channel>(*id, bridge::channel_owner_of(request), app.channel_data())});
+        return true;
+    }
+    for (auto& call : std::exchange(held, {})) {
+        app.deliver_to_page(call.channel->owner(), call.channel->send_json_script("late"));
+        call.responder(bridge::ok_json("late"));
+    }
+    responder(bridge::ok_json(nullptr));
+    return true;
+}
+
 }  // namespace
 
 int main()
@@ -126,6 +157,8 @@ int main()
             return echo(request, responder);
         if (key == "e2e_loop_latency")
             return measure_loop_latency(app, request, responder);
+        if (key == "e2e_hold" || key == "e2e_release")
+            return hold_or_release(app, key, request, responder);
         if (key == "e2e_throw" || key == "e2e_throw_on_loop")
             return throw_from_command(app, key, responder);
         return false;

@@ -1,5 +1,6 @@
 #include "bridge/commands/event_commands.h"
 
+#include "bridge/channel.h"
 #include "bridge/command_args.h"
 #include "bridge/events/event_name.h"
 
@@ -60,7 +61,7 @@ Result<Json> EventCommands::listen(const InvokeRequest& request)
     auto handler = args.required<std::uint32_t>("handler");
     if (!handler)
         return handler.error();
-    return Json(m_bus->listen(request.webview_label, *event, *target, *handler));
+    return Json(m_bus->listen(channel_owner_of(request), *event, *target, *handler));
 }
 
 Result<Json> EventCommands::unlisten(const InvokeRequest& request)

@@ -319,10 +319,12 @@ Result<std::shared_ptr<MenuItem>> MenuCommands::from_record(const Call& call, st
 }
 
 // Puts what a command made into the resource table, only once all of it was made.
-Result<void> MenuCommands::publish(Created& created)
+Result<void> MenuCommands::publish(const Call& call, Created& created)
 {
+    const PageDocument owner = channel_owner_of(call.request);
     for (auto& item : created) {
-        auto rid = m_table->add(item);
+        item->owner = owner;
+        auto rid = m_table->add(item, owner);
         if (!rid)
             return menu_error(rid.error());
         item->rid = *rid;
@@ -352,7 +354,7 @@ Result<Json> MenuCommands::create(const Call& call)
     auto item = build(call, "options", *kind, options->value_or(Json()), std::move(handler), 1, created);
     if (!item)
         return item.error();
-    if (auto published = publish(created); !published)
+    if (auto published = publish(call, created); !published)
         return published.error();
     return menu_item_record(*item.value());
 }
@@ -394,7 +396,7 @@ Result<Json> MenuCommands::add_items(const Call& call, std::string_view command)
         }
         ++position;
     }
-    if (auto published = publish(created); !published)
+    if (auto published = publish(call, created); !published)
         return published.error();
     return Json(nullptr);
 }
@@ -559,7 +561,7 @@ Result<Json> MenuCommands::set_as_menu_bar(const Call& call, bool every_window)
     return previous ? menu_item_record(*previous) : Json(nullptr);
 }
 
-Result<Json> MenuCommands::create_default(const Call&)
+Result<Json> MenuCommands::create_default(const Call& call)
 {
     Created created;
     auto submenu = [&](std::string text, std::initializer_list<PredefinedRole> roles) {
@@ -584,7 +586,7 @@ Result<Json> MenuCommands::create_default(const Call&)
                         submenu("Window", {R::minimize, R::maximize, R::separator, R::close_window}),
                         submenu("Help", {R::about})})
         (void)insert_child(*menu, child, menu->children.size());
-    if (auto published = publish(created); !published)
+    if (auto published = publish(call, created); !published)
         return published.error();
     return menu_item_record(*menu);
 }
@@ -682,6 +684,30 @@ Result<Json> MenuCommands::run(const Call& call)
 
 // ---- Menu bars and activations ---------------------------------------------------------
 
+void MenuCommands::on_event(const RunEvent& event)
+{
+    if (event.kind != RunEvent::Kind::page_gone)
+        return;
+    // What the gone documents made goes with them, menu bars included: a click there
+    // would reach no page.
+    m_table->forget_before(event.label, event.document_load);
+    auto gone = [&](const std::shared_ptr<MenuItem>& menu) {
+        return menu && menu->owner.webview_label == event.label && menu->owner.load < event.document_load;
+    };
+    for (auto bar = m_window_menus.begin(); bar != m_window_menus.end();) {
+        if (!gone(bar->second)) {
+            ++bar;
+            continue;
+        }
+        if (platform::Window* window = m_host.window ? m_host.window(bar->first) : nullptr)
+            (void)window->set_menu_bar(std::nullopt, {});
+        bar = m_window_menus.erase(bar);
+    }
+    if (gone(m_app_menu))
+        m_app_menu = nullptr;
+    std::erase_if(m_items, [](const auto& entry) { return entry.second.expired(); });
+}
+
 void MenuCommands::refresh_bars()
 {
     for (const auto& [label, menu] : m_window_menus)
@@ -734,8 +760,10 @@ void MenuCommands::activate(const std::string& label, ResourceId token)
         default: break;  // separators and the roles of other desktops
         }
     }
-    if (item->handler && m_host.evaluate)
-        m_host.evaluate(item->handler->webview_label, item->handler->channel->send_json_script(Json(item->id)));
+    if (item->handler && m_host.deliver) {
+        const auto& channel = *item->handler->channel;
+        m_host.deliver(channel.owner(), item->handler->channel->send_json_script(Json(item->id)));
+    }
 }
 
 }  // namespace kole::bridge

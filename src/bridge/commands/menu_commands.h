@@ -27,6 +27,7 @@ public:
 
     std::string_view name() const override { return "menu"; }
     bool handle_command(std::string_view command, InvokeRequest& request, Responder& responder) override;
+    void on_event(const RunEvent& event) override;
 
     // What the user's activation of the entry `token` does, in the window `label`.
     void activate(const std::string& label, ResourceId token);
@@ -52,7 +53,7 @@ private:
     Result<std::shared_ptr<MenuItem>> from_record(const Call& call, std::string_view key, const Json& record,
                                                   std::size_t depth, Created& created);
     std::shared_ptr<MenuItem> predefined(PredefinedRole role, Created& created);
-    Result<void> publish(Created& created);
+    Result<void> publish(const Call& call, Created& created);
 
     Result<void> show_bar(const std::string& label, const std::shared_ptr<MenuItem>& menu);
     void refresh_bars();

@@ -56,6 +56,7 @@ struct MenuItem final : Resource, std::enable_shared_from_this<MenuItem> {
     std::vector<std::shared_ptr<MenuItem>> children;  // menus and submenus
     std::vector<std::weak_ptr<MenuItem>> parents;     // one entry per place it sits in
     std::optional<MenuHandler> handler;
+    PageDocument owner;  // the document that made it
 
     bool holds_items() const { return kind == MenuKind::menu || kind == MenuKind::submenu; }
 };

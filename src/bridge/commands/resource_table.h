@@ -5,6 +5,7 @@
 // held for one access at a time, never while a resource is used.
 
 #include "base/result.h"
+#include "bridge/page_document.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,10 +24,13 @@ using ResourceId = std::uint32_t;
 class ResourceTable {
 public:
     // Stores `resource` under a fresh id; ids count up from 1 and skip those in use.
-    Result<ResourceId> add(std::shared_ptr<Resource> resource);
+    // `owner` is the document that made it.
+    Result<ResourceId> add(std::shared_ptr<Resource> resource, PageDocument owner = {});
     std::shared_ptr<Resource> get(ResourceId id) const;
     // Removes the entry; false when there is none.
     bool close(ResourceId id);
+    // Removes what the web view's documents before `load` made: they have gone.
+    void forget_before(const std::string& webview_label, std::uint64_t load);
 
     template<typename T>
     std::shared_ptr<T> get_as(ResourceId id) const
@@ -36,7 +40,11 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::unordered_map<ResourceId, std::shared_ptr<Resource>> m_entries;
+    struct Entry {
+        std::shared_ptr<Resource> resource;
+        PageDocument owner;
+    };
+    std::unordered_map<ResourceId, Entry> m_entries;
     ResourceId m_next = 1;
 };
 

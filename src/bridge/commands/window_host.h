@@ -4,6 +4,7 @@
 // web views and the runtime. Every member is called on the main thread only, where
 // command handlers run.
 
+#include "bridge/page_document.h"
 #include "platform/platform.h"
 
 #include <functional>
@@ -19,8 +20,9 @@ struct WindowHost {
     std::function<platform::Window*(const std::string& label)> window;
     std::function<platform::WebView*(const std::string& label)> webview;
     std::function<platform::Runtime*()> runtime;
-    // Runs script in the labelled web view.
-    std::function<void(const std::string& label, std::string script)> evaluate;
+    // Runs a delivery script in the document it is meant for; dropped once that
+    // document has gone.
+    std::function<void(const PageDocument& to, std::string script)> deliver;
     // Asks the application to end, as closing its last window does.
     std::function<void()> request_exit;
 };

@@ -5,14 +5,14 @@
 
 namespace kole::bridge::events {
 
-ListenerId EventBus::listen(const std::string& webview_label, const std::string& event, const EventTarget& target,
+ListenerId EventBus::listen(const PageDocument& page, const std::string& event, const EventTarget& target,
                             std::uint32_t handler)
 {
     const ListenerId id = m_registry.next_id();
     // The page's record goes first, so that no delivery can reach the listener
     // before the page knows it.
-    m_evaluate(webview_label, listen_script(event, id, target, handler));
-    m_registry.add(webview_label, event, id, target);
+    m_deliver(page, listen_script(event, id, target, handler));
+    m_registry.add(page, event, id, target);
     return id;
 }
 
@@ -27,7 +27,7 @@ void EventBus::emit(const std::string& event, const nlohmann::json& payload, con
     if (!is_valid_event_name(event))
         return;
     for (const auto& recipients : m_registry.recipients(event, filter))
-        m_evaluate(recipients.webview_label, delivery_script(event, payload, recipients.ids));
+        m_deliver(recipients.page, delivery_script(event, payload, recipients.ids));
 }
 
 void EventBus::forget_webview(const std::string& webview_label)

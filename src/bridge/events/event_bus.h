@@ -18,23 +18,23 @@ namespace kole::bridge::events {
 
 class EventBus {
 public:
-    // Runs script in the labelled web view; safe from any thread, dropped when the
-    // web view is gone.
-    using Evaluate = std::function<void(const std::string& webview_label, std::string script)>;
+    // Runs a delivery script in the document it is meant for; safe from any thread,
+    // dropped when that document or its web view has gone.
+    using Deliver = std::function<void(const PageDocument& to, std::string script)>;
 
-    explicit EventBus(Evaluate evaluate) : m_evaluate(std::move(evaluate)) {}
+    explicit EventBus(Deliver deliver) : m_deliver(std::move(deliver)) {}
 
-    // Records a listener of the page in that web view; `handler` is the page callback
-    // the deliveries go to. The event name must be valid.
-    ListenerId listen(const std::string& webview_label, const std::string& event, const EventTarget& target,
+    // Records a listener of `page`; `handler` is the page callback the deliveries go
+    // to. The event name must be valid.
+    ListenerId listen(const PageDocument& page, const std::string& event, const EventTarget& target,
                       std::uint32_t handler);
     void unlisten(const std::string& event, ListenerId id);
 
     // Delivers to the listeners that are "Any" or pass `filter`; to all without one.
     void emit(const std::string& event, const nlohmann::json& payload, const std::optional<EventFilter>& filter);
 
-    // A new document replaced the web view's page, or the web view went: the
-    // listeners of the old page can never run again.
+    // A new document replaced the web view's page, its page process died, or the web
+    // view went: the listeners of the old page can never run again.
     void forget_webview(const std::string& webview_label);
 
     // Whether a page listens for `event` aimed at the window itself (Window or
@@ -42,7 +42,7 @@ public:
     bool window_listens(const std::string& window_label, const std::string& event) const;
 
 private:
-    Evaluate m_evaluate;
+    Deliver m_deliver;
     ListenerRegistry m_registry;
 };
 

@@ -3,6 +3,7 @@
 #include "bridge/callback_script.h"
 #include "bridge/events/event_name.h"
 #include "bridge/json_text.h"
+#include "bridge/message_post.h"
 #include "config/naming.h"
 
 #include <kole/embedded_scripts.h>
@@ -31,7 +32,8 @@ std::string delivery_script(std::string_view event, const nlohmann::json& payloa
     assert(is_valid_event_name(event));
     std::string script = "(function () { const fn = window['";
     script.append(naming::event_dispatch_function).append("']; fn && fn({event: '").append(event);
-    script.append("', payload: ").append(script_safe_json(write_json_lossy(payload))).append("}, ");
+    // A member named "__proto__" must reach the listener as a member: the same form as answers.
+    script.append("', payload: ").append(json_script_value(write_json_lossy(payload))).append("}, ");
     script.append(nlohmann::json(std::vector<ListenerId>(ids.begin(), ids.end())).dump()).append(") })()");
     return script;
 }

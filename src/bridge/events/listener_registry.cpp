@@ -4,11 +4,16 @@
 
 namespace kole::bridge::events {
 
-void ListenerRegistry::add(const std::string& webview_label, const std::string& event, ListenerId id,
-                           EventTarget target)
+void ListenerRegistry::add(const PageDocument& page, const std::string& event, ListenerId id, EventTarget target)
 {
     std::lock_guard lock(m_mutex);
-    m_webviews[webview_label][event].push_back({id, std::move(target)});
+    auto [found, added] = m_webviews.try_emplace(page.webview_label, WebviewListeners {page, {}});
+    auto& webview = found->second;
+    if (webview.page.load > page.load)
+        return;
+    if (webview.page.load < page.load)
+        webview = WebviewListeners {page, {}};
+    webview.events[event].push_back({id, std::move(target)});
 }
 
 bool ListenerRegistry::remove(const std::string& event, ListenerId id)
@@ -16,7 +21,7 @@ bool ListenerRegistry::remove(const std::string& event, ListenerId id)
     std::lock_guard lock(m_mutex);
     bool removed = false;
     for (auto webview = m_webviews.begin(); webview != m_webviews.end();) {
-        auto& events = webview->second;
+        auto& events = webview->second.events;
         if (auto listeners = events.find(event); listeners != events.end()) {
             removed |= std::erase_if(listeners->second, [id](const Listener& listener) { return listener.id == id; }) > 0;
             if (listeners->second.empty())
@@ -38,11 +43,11 @@ std::vector<Recipients> ListenerRegistry::recipients(const std::string& event,
 {
     std::vector<Recipients> found;
     std::lock_guard lock(m_mutex);
-    for (const auto& [label, events] : m_webviews) {
-        auto listeners = events.find(event);
-        if (listeners == events.end())
+    for (const auto& [label, webview] : m_webviews) {
+        auto listeners = webview.events.find(event);
+        if (listeners == webview.events.end())
             continue;
-        Recipients recipients {label, {}};
+        Recipients recipients {webview.page, {}};
         for (const auto& listener : listeners->second) {
             if (!filter || filter->passes(listener.target))
                 recipients.ids.push_back(listener.id);
@@ -57,9 +62,9 @@ bool ListenerRegistry::any_listener(const std::string& event,
                                     const std::function<bool(const EventTarget&)>& wanted) const
 {
     std::lock_guard lock(m_mutex);
-    for (const auto& [label, events] : m_webviews) {
-        auto listeners = events.find(event);
-        if (listeners != events.end()
+    for (const auto& [label, webview] : m_webviews) {
+        auto listeners = webview.events.find(event);
+        if (listeners != webview.events.end()
             && std::ranges::any_of(listeners->second, [&](const Listener& listener) { return wanted(listener.target); }))
             return true;
     }

@@ -5,6 +5,7 @@
 // the window's event handlers (main thread), so it sits behind a lock.
 
 #include "bridge/events/event_target.h"
+#include "bridge/page_document.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,9 +20,9 @@ namespace kole::bridge::events {
 
 using ListenerId = std::uint32_t;
 
-// The listeners of one web view that an event reaches.
+// The listeners of one web view that an event reaches, and the document they live in.
 struct Recipients {
-    std::string webview_label;
+    PageDocument page;
     std::vector<ListenerId> ids;
 };
 
@@ -31,7 +32,10 @@ public:
     // mistakes a listener for a missing one.
     ListenerId next_id() { return m_next_id.fetch_add(1, std::memory_order_relaxed); }
 
-    void add(const std::string& webview_label, const std::string& event, ListenerId id, EventTarget target);
+    // Records a listener of `page`. A web view holds the listeners of one document: a
+    // later document's listener replaces those of earlier ones, and a listener of an
+    // earlier document than the one recorded is not kept.
+    void add(const PageDocument& page, const std::string& event, ListenerId id, EventTarget target);
     // Removes the listener wherever it is; false when no web view has it.
     bool remove(const std::string& event, ListenerId id);
     // Forgets every listener of a web view, whose page is gone.
@@ -50,10 +54,14 @@ private:
         EventTarget target;
     };
     using EventListeners = std::map<std::string, std::vector<Listener>, std::less<>>;
+    struct WebviewListeners {
+        PageDocument page;
+        EventListeners events;
+    };
 
     std::atomic<ListenerId> m_next_id {1};
     mutable std::mutex m_mutex;
-    std::map<std::string, EventListeners, std::less<>> m_webviews;
+    std::map<std::string, WebviewListeners, std::less<>> m_webviews;
 };
 
 }  // namespace kole::bridge::events

@@ -93,10 +93,11 @@ void emit_drag_event(EventBus& bus, const std::string& webview_label, const plat
     bus.emit(name, payload, EventFilter::webview(webview_label));
 }
 
-platform::CloseDecision request_close(EventBus& bus, const std::string& window_label)
+platform::CloseDecision request_close(EventBus& bus, const std::string& window_label, PageState page)
 {
     const std::string name = builtin_event_name(BuiltinEvent::close_requested);
-    const bool page_decides = bus.window_listens(window_label, name);
+    // A page that does not answer would keep the window for good.
+    const bool page_decides = page == PageState::responsive && bus.window_listens(window_label, name);
     bus.emit(name, nullptr, EventFilter::window(window_label));
     return page_decides ? platform::CloseDecision::keep_open : platform::CloseDecision::close;
 }

@@ -30,9 +30,12 @@ void emit_window_event(EventBus& bus, const std::string& window_label, const pla
 // Drag events reach "Any" listeners and those of the web view itself.
 void emit_drag_event(EventBus& bus, const std::string& webview_label, const platform::DragEvent& event);
 
-// The user asked to close the window. A page listening for the close request on this
-// window decides itself and the window stays open; otherwise it closes. The pages
-// hear of the request either way.
-platform::CloseDecision request_close(EventBus& bus, const std::string& window_label);
+// Whether the window's page still answers.
+enum class PageState { responsive, unresponsive };
+
+// The user asked to close the window. A responsive page listening for the close request
+// on this window decides itself and the window stays open; otherwise it closes. The
+// pages hear of the request either way.
+platform::CloseDecision request_close(EventBus& bus, const std::string& window_label, PageState page);
 
 }  // namespace kole::bridge::events

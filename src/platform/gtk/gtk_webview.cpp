@@ -4,6 +4,7 @@
 #include "platform/gtk/gtk_browser_features.h"
 #include "platform/gtk/gtk_runtime.h"
 
+#include <kole/embedded_scripts.h>
 #include <libsoup/soup.h>
 
 #include <algorithm>
@@ -39,6 +40,10 @@ struct GtkShellWebView::Hooks {
 namespace {
 
 using HooksPtr = std::shared_ptr<GtkShellWebView::Hooks>;
+
+// The shell's own script world. The message channel exists only there, and only the
+// top document runs a script there, so no other frame can post to the shell.
+constexpr const char* bridge_world = "kole-bridge";
 
 // One request to a custom scheme, answered at most once from any thread.
 class PendingSchemeRequest {
@@ -225,6 +230,9 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
         return;
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     GCharPtr text(jsc_value_to_string(value));
+    // Only the top document reaches the channel (see bridge_world). The view's address
+    // is the one being loaded while a navigation is pending; the shell checks it
+    // against the document that last committed.
     auto* content = hooks->window->content();
     const char* page_url = content ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(content)) : nullptr;
     hooks->options.on_message(text ? text.get() : "", page_url ? page_url : "");
@@ -422,6 +430,9 @@ GObjectPtr<WebKitSettings> make_settings(const WebViewSettings& wanted)
     webkit_settings_set_enable_developer_extras(settings.get(), wanted.devtools);
     webkit_settings_set_media_playback_requires_user_gesture(settings.get(), !wanted.autoplay_without_gesture);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
+    // A document restored from the page cache would keep listeners the shell forgot
+    // when it went; going back loads the page again instead, which listens anew.
+    webkit_settings_set_enable_page_cache(settings.get(), FALSE);
     if (wanted.user_agent)
         webkit_settings_set_user_agent(settings.get(), wanted.user_agent->c_str());
     return settings;
@@ -469,8 +480,14 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
         webkit_user_content_manager_add_script(content.get(), user_script);
         webkit_user_script_unref(user_script);
     }
+    auto* relay = webkit_user_script_new_for_world(std::string(scripts::message_post_relay_webkit).c_str(),
+                                                   WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, bridge_world, nullptr,
+                                                   nullptr);
+    webkit_user_content_manager_add_script(content.get(), relay);
+    webkit_user_script_unref(relay);
     g_signal_connect(content.get(), "script-message-received::ipc", G_CALLBACK(on_script_message), hooks.get());
-    webkit_user_content_manager_register_script_message_handler(content.get(), "ipc");
+    webkit_user_content_manager_register_script_message_handler_in_world(content.get(), "ipc", bridge_world);
 
     auto settings = make_settings(opts.settings);
     auto policies = adopt(webkit_website_policies_new_with_policies(
@@ -538,6 +555,11 @@ void GtkShellWebView::run_editing_command(EditingCommand command)
     case EditingCommand::redo: name = WEBKIT_EDITING_COMMAND_REDO; break;
     }
     webkit_web_view_execute_editing_command(m_view, name);
+}
+
+bool GtkShellWebView::page_responsive() const
+{
+    return !m_view || webkit_web_view_get_is_web_process_responsive(m_view);
 }
 
 std::string GtkShellWebView::url() const

@@ -32,6 +32,9 @@ struct WebView2Host::State {
     ComPtr<ICoreWebView2Controller> controller;
     ComPtr<ICoreWebView2> webview;
     ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> ignore_script_result;
+    // The runtime said the page stopped answering; it says nothing when it answers
+    // again, so this lasts until the next document.
+    bool unresponsive = false;
     std::weak_ptr<State> self;
 };
 
@@ -391,6 +394,7 @@ void register_handlers(const StatePtr& state)
             [](const StatePtr& alive, ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs*) {
                 // The new document replaces the old one here (same-document navigations
                 // raise no ContentLoading): what the old page left behind goes.
+                alive->unresponsive = false;
                 if (alive->options.on_page_load)
                     alive->options.on_page_load(PageLoad::committed, current_source(sender));
                 return S_OK;
@@ -431,7 +435,11 @@ void register_handlers(const StatePtr& state)
         handler_of<ICoreWebView2ProcessFailedEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
                 COREWEBVIEW2_PROCESS_FAILED_KIND kind {};
-                if (FAILED(args->get_ProcessFailedKind(&kind)) || kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)
+                if (FAILED(args->get_ProcessFailedKind(&kind)))
+                    return S_OK;
+                if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE)
+                    alive->unresponsive = true;
+                if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)
                     return S_OK;
                 // The hook decides how often (a page that kills its process on every load
                 // must not keep the shell reloading).
@@ -572,6 +580,11 @@ void WebView2Host::navigate(const std::string& url)
     if (m_state->webview)
         m_state->webview->Navigate(
             to_utf16(window::webview2_navigation_url(url, m_state->scheme_names, m_state->scheme_security)).c_str());
+}
+
+bool WebView2Host::page_responsive() const
+{
+    return !m_state->unresponsive;
 }
 
 std::string WebView2Host::url() const

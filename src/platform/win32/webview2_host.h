@@ -34,6 +34,7 @@ public:
     void navigate(const std::string& url) override;
     std::string url() const override;
     void run_editing_command(EditingCommand command) override;
+    bool page_responsive() const override;
     void destroy() override;
 
     HWND host_window() const;

@@ -257,6 +257,7 @@ TEST(IpcChannel, OnlyTheOwnerFetchesAParkedBody)
         { "main", "https://crm.lumeqra.co:8443" },
         { "main", "https://sub.crm.lumeqra.co" },
         { "other", "https://crm.lumeqra.co" },
+        { "main", "https://crm.lumeqra.co", 1 },  // the next document of the same origin
     };
     for (const auto& stranger : strangers) {
         EXPECT_EQ(failure_text(fetch_channel_data(test::fetch_from(headers, stranger), queue)), "data not found")
@@ -273,4 +274,22 @@ TEST(IpcChannel, OnlyTheOwnerFetchesAParkedBody)
     request.webview_label = "main";
     request.page_url = Url::parse("https://crm.lumeqra.co/deals?id=4#top").value();
     EXPECT_EQ(channel_owner_of(request), test::hosted_page());
+    request.document_load = 7;
+    EXPECT_EQ(channel_owner_of(request).load, 7u);
+}
+
+// A document that has gone never fetches what was parked for it.
+TEST(IpcChannel, BodiesOfGoneDocumentsAreDropped)
+{
+    ChannelDataQueue queue;
+    const ChannelOwner first { "main", "https://crm.lumeqra.co", 1 };
+    const ChannelOwner second { "main", "https://crm.lumeqra.co", 2 };
+    const ChannelOwner elsewhere { "other", "https://crm.lumeqra.co", 1 };
+    queue.push(InvokeOkJson { "1" }, first);
+    auto kept = queue.push(InvokeOkJson { "2" }, second);
+    auto kept_elsewhere = queue.push(InvokeOkJson { "3" }, elsewhere);
+    queue.forget_before("main", 2);
+    EXPECT_EQ(queue.size(), 2u);
+    EXPECT_TRUE(queue.take(kept, second));
+    EXPECT_TRUE(queue.take(kept_elsewhere, elsewhere));
 }

@@ -108,6 +108,12 @@ TEST(EventScripts, DeliveryHasTheDispatchFormWithEveryIdAndEscapedPayload)
     EXPECT_EQ(delivery_script("e", "it's \"</script>\xE2\x80\xA8", std::span<const ListenerId> {}),
               "(function () { const fn = window['__internal_unstable_listeners_function_id__']; "
               "fn && fn({event: 'e', payload: \"it's \\\"</script>\\u2028\"}, []) })()");
+    // An own member named "__proto__", at the top or deeper, goes through JSON.parse so
+    // that it stays a member instead of replacing the payload's prototype.
+    for (const auto& payload : {Json::parse(R"({"__proto__":{"x":1},"y":2})"), Json::parse(R"([{"a":{"__proto__":null}}])")}) {
+        auto script = delivery_script("e", payload, std::span<const ListenerId> {});
+        EXPECT_NE(script.find("payload: JSON.parse('" + payload.dump() + "')}"), std::string::npos) << script;
+    }
 }
 
 TEST(EventScripts, ListenCallsTheRecordFunctionWithDataOnly)
@@ -123,17 +129,22 @@ class EventCommandsTest : public ::testing::Test {
 protected:
     EventCommandsTest()
         : m_bus(std::make_shared<EventBus>(
-              [this](const std::string& label, std::string script) { m_scripts.emplace_back(label, std::move(script)); }))
+              [this](const PageDocument& to, std::string script) {
+                  m_scripts.emplace_back(to.webview_label, std::move(script));
+                  m_documents.push_back(to);
+              }))
         , m_set(m_bus)
     {
     }
 
     // "ok:<json>" or "error:<text>".
-    std::string call(std::string_view command, Json payload, std::string label = "main")
+    std::string call(std::string_view command, Json payload, std::string label = "main", std::uint64_t load = 1)
     {
         InvokeRequest request;
         request.cmd = command;
         request.webview_label = std::move(label);
+        request.page_url = Url::parse("https://crm.lumeqra.co/app").value();
+        request.document_load = load;
         request.body = std::move(payload);
         std::string answer = "none";
         Responder responder = [&answer](InvokeResponse response) {
@@ -146,9 +157,11 @@ protected:
         return answer;
     }
 
-    ListenerId listen(const std::string& event, const Json& listener_target, std::string label = "main")
+    ListenerId listen(const std::string& event, const Json& listener_target, std::string label = "main",
+                      std::uint64_t load = 1)
     {
-        auto answer = call("listen", {{"event", event}, {"target", listener_target}, {"handler", 9}}, std::move(label));
+        auto answer =
+            call("listen", {{"event", event}, {"target", listener_target}, {"handler", 9}}, std::move(label), load);
         EXPECT_TRUE(answer.starts_with("ok:")) << answer;
         return static_cast<ListenerId>(std::stoul(answer.substr(3)));
     }
@@ -164,10 +177,12 @@ protected:
                 seen.push_back(label + ":" + script.substr(start + 2, end - start - 1));
         }
         m_scripts.clear();
+        m_documents.clear();
         return seen;
     }
 
     std::vector<std::pair<std::string, std::string>> m_scripts;
+    std::vector<PageDocument> m_documents;  // where each script was delivered
     std::shared_ptr<EventBus> m_bus;
     EventCommands m_set;
 };
@@ -276,15 +291,43 @@ TEST_F(EventCommandsTest, OnlyAListenerAimedAtTheWindowKeepsItOpen)
     listen(close, {{"kind", "Window"}, {"label", "other"}});
     listen(close, {{"kind", "AnyLabel"}, {"label", "main"}});
     m_scripts.clear();
-    EXPECT_EQ(request_close(*m_bus, "main"), platform::CloseDecision::close);
+    EXPECT_EQ(request_close(*m_bus, "main", PageState::responsive), platform::CloseDecision::close);
     EXPECT_EQ(deliveries().size(), 1u) << "the event goes out as the window closes";
 
     auto window = listen(close, {{"kind", "WebviewWindow"}, {"label", "main"}});
     m_scripts.clear();
-    EXPECT_EQ(request_close(*m_bus, "main"), platform::CloseDecision::keep_open);
+    EXPECT_EQ(request_close(*m_bus, "main", PageState::responsive), platform::CloseDecision::keep_open);
+    EXPECT_EQ(deliveries().size(), 1u);
+    // A page that does not answer cannot keep the window; it still hears of the close.
+    EXPECT_EQ(request_close(*m_bus, "main", PageState::unresponsive), platform::CloseDecision::close);
     EXPECT_EQ(deliveries().size(), 1u);
     call("unlisten", {{"event", close}, {"eventId", window}});
-    EXPECT_EQ(request_close(*m_bus, "main"), platform::CloseDecision::close);
+    EXPECT_EQ(request_close(*m_bus, "main", PageState::responsive), platform::CloseDecision::close);
+}
+
+TEST_F(EventCommandsTest, DeliveriesGoToTheListenersDocumentAndALaterDocumentReplacesIt)
+{
+    const std::string close = "orvel://close-requested";
+    const Json main_window {{"kind", "Window"}, {"label", "main"}};
+    auto first = listen(close, main_window, "main", 1);
+    ASSERT_EQ(m_documents.size(), 1u);
+    EXPECT_EQ(m_documents[0], (PageDocument {"main", "https://crm.lumeqra.co", 1})) << "the listen record too";
+    call("emit", {{"event", close}});
+    ASSERT_EQ(m_documents.size(), 2u);
+    EXPECT_EQ(m_documents[1].load, 1u);
+    m_scripts.clear();
+    m_documents.clear();
+
+    // The next document's listener replaces the first document's; a late listen of the
+    // first document is not kept.
+    auto second = listen("e", {{"kind", "Any"}}, "main", 2);
+    listen("e", {{"kind", "Any"}}, "main", 1);
+    m_scripts.clear();
+    m_documents.clear();
+    EXPECT_EQ(request_close(*m_bus, "main", PageState::responsive), platform::CloseDecision::close)
+        << "listener " << first << " went with its document";
+    call("emit", {{"event", "e"}});
+    EXPECT_EQ(deliveries(), (std::vector<std::string> {"main:[" + std::to_string(second) + "]"}));
 }
 
 TEST(NativeEvents, CarryTheirPayloads)

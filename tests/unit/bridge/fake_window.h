@@ -112,8 +112,8 @@ struct FakeShell {
             return label == "main" ? &webview : nullptr;
         };
         host.runtime = [this] { return &runtime; };
-        host.evaluate = [this](const std::string& label, std::string script) {
-            evaluated.emplace_back(label, std::move(script));
+        host.deliver = [this](const bridge::PageDocument& to, std::string script) {
+            evaluated.emplace_back(to.webview_label, std::move(script));
         };
         host.request_exit = [this] { ++exit_requests; };
         return host;

@@ -298,3 +298,28 @@ TEST(Accelerator, Parses)
     for (const char* bad : {"", "Ctrl", "Ctrl+", "Ctrl+A+B", "F25", "F0", "Ctrl+Hyper", "Shift++Ctrl"})
         EXPECT_FALSE(parse_accelerator(bad).ok()) << bad;
 }
+
+// A document that has gone leaves no menus behind: not in the resource table, not as a
+// window's menu bar.
+TEST_F(MenuTest, WhatAGoneDocumentMadeGoesWithIt)
+{
+    auto bar = ok("new", {{"kind", "Menu"}, {"options", {{"items", Json::array({{{"id", "a"}, {"text", "A"}}})}}}});
+    const auto rid = bar["rid"].get<ResourceId>();
+    ok("set_as_window_menu", {{"rid", rid}});
+    ASSERT_TRUE(shell.window.m_menu_bar);
+
+    // The calls here come from the web view's document 0.
+    RunEvent elsewhere {RunEvent::Kind::page_gone, "other"};
+    elsewhere.document_load = 5;
+    RunEvent still_current {RunEvent::Kind::page_gone, "main"};
+    menus->on_event(elsewhere);
+    menus->on_event(still_current);
+    EXPECT_TRUE(shell.window.m_menu_bar);
+    EXPECT_TRUE(ok("items", {{"rid", rid}, {"kind", "Menu"}}).is_array());
+
+    RunEvent gone {RunEvent::Kind::page_gone, "main"};
+    gone.document_load = 1;
+    menus->on_event(gone);
+    EXPECT_FALSE(shell.window.m_menu_bar);
+    EXPECT_EQ(error("items", {{"rid", rid}, {"kind", "Menu"}}), invalid_resource_message(rid));
+}

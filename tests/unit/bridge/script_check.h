@@ -28,6 +28,7 @@ inline InvokeRequest fetch_from(platform::Headers headers, const ChannelOwner& o
     request.headers = std::move(headers);
     request.webview_label = owner.webview_label;
     request.page_url = Url::parse(owner.origin + "/some/page").value();
+    request.document_load = owner.load;
     return request;
 }
 

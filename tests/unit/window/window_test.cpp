@@ -87,9 +87,13 @@ TEST(StartupScripts, TheShimForwardsToEachEnginesMessageChannel)
     EXPECT_EQ(message_post_shim(WebEngine::webview2),
               "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s=> "
               "window.chrome.webview.postMessage(s) }) });");
-    EXPECT_EQ(message_post_shim(WebEngine::webkit),
-              "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s=> "
-              "window.webkit.messageHandlers.ipc.postMessage(s) }) });");
+    // WebKit's channel lives in the shell's own script world; the page's shim hands each
+    // message to the relay there.
+    const auto webkit = message_post_shim(WebEngine::webkit);
+    EXPECT_NE(webkit.find("Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s=> "
+                          "{ dispatch(new Message('__orvel_ipc_message__', { detail: s })); } }) });"),
+              std::string::npos) << webkit;
+    EXPECT_EQ(webkit.find("messageHandlers"), std::string::npos) << "the page's world has no channel";
 }
 
 TEST(WindowOrigin, NamesTheStartAddresssOrigin)

@@ -93,6 +93,7 @@ struct Fixture {
     HWND parent = nullptr;
     std::shared_ptr<const EnvironmentFactory> factory;
     std::vector<std::pair<PageLoad, std::string>> loads;
+    bridge::TopDocument top;  // what the load reports say, as the application keeps it
     int close_requests = 0;
     int process_gone = 0;
     std::vector<std::string> navigations_asked;
@@ -134,8 +135,8 @@ struct Fixture {
             return name == "app" ? app : nullptr;
         };
         bridge::InvokeChannelHooks hooks;
-        hooks.webview_exists = [this](const std::string&) { return host != nullptr; };
-        hooks.evaluate = [this](const std::string&, std::string script) {
+        hooks.top_document = [this](const std::string&) { return host ? &top : nullptr; };
+        hooks.deliver = [this](const bridge::PageDocument&, std::string script) {
             post([this, script] {
                 if (host)
                     host->evaluate_script(script);
@@ -170,7 +171,15 @@ struct Fixture {
             navigations_asked.push_back(url);
             return url.find("blocked.example") == std::string::npos;
         };
-        options.on_page_load = [this](PageLoad load, const std::string& url) { loads.emplace_back(load, url); };
+        options.on_page_load = [this](PageLoad load, const std::string& url) {
+            loads.emplace_back(load, url);
+            if (load == PageLoad::started)
+                top.load_started();
+            else if (load == PageLoad::committed)
+                top.committed(url);
+            else
+                top.load_finished();
+        };
         options.on_page_close_request = [this] { ++close_requests; };
         options.on_page_process_gone = [this] { return ++process_gone <= 1; };  // one reload allowed
         return options;
@@ -494,12 +503,20 @@ TEST(WebView2Host, AnswersABodyThatCannotBeReadWithAClearError)
     EXPECT_TRUE(fixture->asset_bodies.empty());
 }
 
-TEST(WebView2Host, AnswersMessagePostsWithScriptAndRefusesRemotePages)
+TEST(WebView2Host, AnswersMessagePostsOfTheCommittedDocumentOnlyAndRefusesRemotePages)
 {
     auto fixture = created();
     ASSERT_TRUE(fixture);
     const std::wstring message = L"{\"cmd\":\"plugin:app|version\",\"callback\":21,\"error\":22,\"payload\":{},"
                                  L"\"options\":{},\"invokeKey\":\"" + to_utf16(invoke_key) + L"\"}";
+    // Nothing speaks for the web view before its first document commits, nor while
+    // a new load is pending, nor in the name of another origin.
+    standin::post_web_message(L"https://crm.lumeqra.co/", message);
+    EXPECT_FALSE(standin::raise_navigation_starting(L"https://crm.lumeqra.co/"));
+    standin::finish_navigation(L"https://crm.lumeqra.co/");
+    standin::post_web_message(L"https://evil.example/", message);
+    pump();
+    EXPECT_TRUE(standin::recorded().executed.empty());
     standin::post_web_message(L"https://crm.lumeqra.co/", message);
     for (int round = 0; round < 200 && standin::recorded().executed.empty(); ++round) {
         pump();
@@ -508,6 +525,11 @@ TEST(WebView2Host, AnswersMessagePostsWithScriptAndRefusesRemotePages)
     ASSERT_EQ(standin::recorded().executed.size(), 1u);
     EXPECT_EQ(standin::recorded().executed[0], L"window.__ORVEL_BRIDGE__.runCallback(21, \"1.0.0\")");
 
+    EXPECT_FALSE(standin::raise_navigation_starting(L"https://evil.example/"));
+    standin::post_web_message(L"https://crm.lumeqra.co/", message);
+    pump();
+    EXPECT_EQ(standin::recorded().executed.size(), 1u) << "a message while a load is pending";
+    standin::finish_navigation(L"https://evil.example/");
     standin::post_web_message(L"https://evil.example/", message);
     for (int round = 0; round < 200 && standin::recorded().executed.size() < 2; ++round) {
         pump();
@@ -589,9 +611,13 @@ TEST(WebView2Host, ReloadsTheStartAddressWhenThePageProcessDiesAsTheHookAllows)
     auto fixture = created();
     ASSERT_TRUE(fixture);
     const auto navigations = standin::recorded().navigations.size();
+    EXPECT_TRUE(fixture->host->page_responsive());
     standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
     pump();
     EXPECT_EQ(fixture->process_gone, 0);  // only an exited page process counts
+    EXPECT_FALSE(fixture->host->page_responsive()) << "a hung page cannot hold the window";
+    standin::finish_navigation(L"https://crm.lumeqra.co/");
+    EXPECT_TRUE(fixture->host->page_responsive()) << "a new document answers again";
     standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
     pump();
     ASSERT_EQ(standin::recorded().navigations.size(), navigations + 1);
