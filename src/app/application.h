@@ -61,7 +61,6 @@ private:
     void on_window_event(const std::string& label, const platform::WindowEvent& event);
     void on_drag(const std::string& label, const platform::DragEvent& event);
     void on_window_destroyed(const std::string& label);
-    void on_page_close_request(const std::string& label);
     void deliver(bridge::RunEvent event);
 
     config::AppContext m_context;
