@@ -52,7 +52,7 @@ class MainWindow(ShellTestCase, unittest.TestCase):
         self.server.pages["index.html"] = self._fixture("self_close.html")
         shell = self.start_shell()
         self.assertEqual(self.report(), {"closing": True})
-        self.assertEqual(self.report(), {"closed": False, "version": ["ok", "1.0.0"]})
+        self.assertEqual(self.report(), {"version": ["ok", "1.0.0"]})
         self.assertIsNone(shell.process.poll())
         self.x11.wait_for_window("KOLE-CRM")
         self.assertEqual(self.close_and_wait(shell), 0)
