@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Fuzzes the invoke channel's readers (IPC requests, message-post messages, command
-# arguments) with libFuzzer under ASan+UBSan for 60 seconds, or the seconds given. Inputs
-# may reach 1 MiB, enough for payloads nested far deeper than the reader allows.
+# arguments, event payloads, menu definitions, notification options, path pieces) with
+# libFuzzer under ASan+UBSan for 60 seconds, or the seconds given. Every answer, channel
+# message, listener record and event delivery script is run in node, where its value
+# must arrive as sent. Inputs may reach 1 MiB, enough for payloads nested far deeper
+# than the reader allows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}

@@ -26,6 +26,8 @@ case "${1:-}" in
     ;;
 --fuzz)
     packages+=(clang libclang-rt-14-dev)
+    # node runs the scripts the fuzz target builds.
+    command -v node >/dev/null || packages+=(nodejs)
     ;;
 esac
 

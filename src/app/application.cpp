@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "app/fatal.h"
+#include "base/worker_pool.h"
 #include "bridge/bridge_scripts.h"
 #include "bridge/events/native_events.h"
 #include "config/naming.h"
@@ -66,6 +67,11 @@ void Application::connect_bridge(
     hooks.deliver = [weak](const bridge::PageDocument& to, std::string script) {
         if (auto app = weak.lock())
             app->deliver_to_page(to, std::move(script));
+    };
+    hooks.run_in_background = [](std::function<void()> work) { WorkerPool::shared().spawn(std::move(work)); };
+    hooks.post_to_main = [weak](std::function<void()> work) {
+        if (auto app = weak.lock())
+            app->m_runtime->post(std::move(work));
     };
     m_invoke_channel = std::make_shared<const bridge::InvokeChannel>(
         std::make_shared<const bridge::Dispatcher>(std::move(context)), m_channel_data, std::move(hooks));
@@ -153,11 +159,14 @@ Result<void> Application::create_window(const config::WindowConfig& config)
                                                                           platform::SchemeResponder respond) {
                                           channel->handle_ipc_request(label, std::move(request), std::move(respond));
                                       });
+        services.scheme_screens.emplace_back(std::string(naming::ipc_scheme),
+                                             [channel = m_invoke_channel, label](const platform::SchemeRequest& head) {
+                                                 return channel->screen_ipc_request(label, head);
+                                             });
         services.on_message = [channel = m_invoke_channel, label](std::string text, std::string page_url) {
             channel->handle_message(label, text, page_url);
         };
     }
-    services.on_page_close_request = [this, label] { on_page_close_request(label); };
     auto top = std::make_shared<bridge::TopDocument>();
     services.on_page_load = [this, label, top](platform::PageLoad load, const std::string& url) {
         on_page_load(label, *top, load, url);
@@ -313,16 +322,6 @@ bridge::WindowHost Application::window_host()
             app->request_exit();
     };
     return host;
-}
-
-void Application::on_page_close_request(const std::string& label)
-{
-    // The page may close only itself: the web view goes, the window stays.
-    if (auto entry = m_windows.find(label); entry != m_windows.end() && entry->second.webview) {
-        entry->second.webview->destroy();
-        entry->second.webview.reset();
-        on_documents_gone(label, std::numeric_limits<std::uint64_t>::max());
-    }
 }
 
 void Application::deliver(bridge::RunEvent event)

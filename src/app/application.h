@@ -67,7 +67,6 @@ private:
     void on_window_event(const std::string& label, const platform::WindowEvent& event);
     void on_drag(const std::string& label, const platform::DragEvent& event);
     void on_window_destroyed(const std::string& label);
-    void on_page_close_request(const std::string& label);
     void on_page_load(const std::string& label, bridge::TopDocument& top, platform::PageLoad load,
                       const std::string& url);
     void on_page_process_gone(const std::string& label, bridge::TopDocument& top);

@@ -49,13 +49,19 @@ InvokeResponse answer_or_failure(const std::function<InvokeResponse()>& command)
     }
 }
 
+bool Dispatcher::accepts_invoke_key(std::string_view key) const
+{
+    if (invoke_key_matches(m_context.invoke_key, key))
+        return true;
+    if (m_context.report_dropped)
+        m_context.report_dropped("A bridge request carried a wrong invoke key and was dropped.");
+    return false;
+}
+
 void Dispatcher::dispatch(InvokeRequest request, Responder responder) const
 {
-    if (!invoke_key_matches(m_context.invoke_key, request.invoke_key)) {
-        if (m_context.report_dropped)
-            m_context.report_dropped("A bridge request carried a wrong invoke key and was dropped.");
+    if (!accepts_invoke_key(request.invoke_key))
         return;
-    }
 
     auto decision = m_context.acl->authorize_command(
         {request.cmd, request.page_url, request.window_label, request.webview_label}, *m_context.schemes);

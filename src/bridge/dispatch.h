@@ -40,6 +40,10 @@ public:
     // with the exception's text (once, whatever it answered before throwing).
     void dispatch(InvokeRequest request, Responder responder) const;
 
+    // Whether `key` is this process's invoke key (compared in constant time); a wrong
+    // one is reported as a dropped request.
+    bool accepts_invoke_key(std::string_view key) const;
+
 private:
     DispatchContext m_context;
 };

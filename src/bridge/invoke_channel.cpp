@@ -14,6 +14,16 @@ InvokeChannel::InvokeChannel(std::shared_ptr<const Dispatcher> dispatcher, std::
 {
 }
 
+platform::SchemeScreening InvokeChannel::screen_ipc_request(const std::string& label,
+                                                             const platform::SchemeRequest& head) const
+{
+    if (auto answer = answer_ipc_method(head))
+        return std::move(*answer);
+    if (!m_hooks.top_document(label))
+        return webview_gone_response();
+    return screen_ipc_post(head, [this](std::string_view key) { return m_dispatcher->accepts_invoke_key(key); });
+}
+
 void InvokeChannel::handle_ipc_request(const std::string& label, platform::SchemeRequest request,
                                        platform::SchemeResponder respond) const
 {
@@ -21,14 +31,38 @@ void InvokeChannel::handle_ipc_request(const std::string& label, platform::Schem
         respond(std::move(*answer));
         return;
     }
-    const TopDocument* top = m_hooks.top_document(label);
-    if (!top) {
+    if (!m_hooks.top_document(label)) {
         respond(webview_gone_response());
         return;
     }
-    auto parsed = parse_ipc_post(std::move(request));
+    // A large body is taken apart on a worker: parsing JSON of that size would hold
+    // the window. The call is dispatched back on the main thread.
+    if (request.body.size() > background_parse_bytes && m_hooks.run_in_background && m_hooks.post_to_main) {
+        m_hooks.run_in_background([self = shared_from_this(), label, request = std::move(request),
+                                   respond = std::move(respond)]() mutable {
+            auto parsed = std::make_shared<std::variant<InvokeRequest, platform::SchemeResponse>>(
+                parse_ipc_post(std::move(request)));
+            self->m_hooks.post_to_main([self, label, parsed, respond = std::move(respond)]() mutable {
+                self->dispatch_ipc_call(label, std::move(*parsed), std::move(respond));
+            });
+        });
+        return;
+    }
+    dispatch_ipc_call(label, parse_ipc_post(std::move(request)), std::move(respond));
+}
+
+void InvokeChannel::dispatch_ipc_call(const std::string& label,
+                                      std::variant<InvokeRequest, platform::SchemeResponse> parsed,
+                                      platform::SchemeResponder respond) const
+{
     if (auto* answer = std::get_if<platform::SchemeResponse>(&parsed)) {
         respond(std::move(*answer));
+        return;
+    }
+    // A body parsed on a worker comes back after the web view may have gone.
+    const TopDocument* top = m_hooks.top_document(label);
+    if (!top) {
+        respond(webview_gone_response());
         return;
     }
     // The page URL is the sender's own Origin header, which a frame of another origin
@@ -58,6 +92,13 @@ void InvokeChannel::handle_message(const std::string& label, const std::string& 
     sender.webview_label = label;
     sender.document_load = top->load();
     const PageDocument from = channel_owner_of(sender);
+    // Refused before it is parsed: a page cannot hold the window with a huge text.
+    if (text.size() > max_json_body_bytes) {
+        m_hooks.deliver(from, message_post_error_script("message of " + std::to_string(text.size())
+                                                        + " bytes is larger than "
+                                                        + std::to_string(max_json_body_bytes) + " bytes"));
+        return;
+    }
     auto message = parse_message_post(text, *url);
     if (!message) {
         m_hooks.deliver(from, message_post_error_script(message.error().message()));

@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <cstddef>
 #include <string>
+#include <variant>
 
 namespace kole::bridge {
 
@@ -22,18 +24,31 @@ struct InvokeChannelHooks {
     // Runs a delivery script in the document it is meant for. Safe from any thread; a
     // document or web view that has gone drops it.
     std::function<void(const PageDocument& to, std::string script)> deliver;
+    // Run work on a worker thread, and back on the main thread; large JSON bodies are
+    // parsed in between. Without them, the work runs at once where it is.
+    std::function<void(std::function<void()>)> run_in_background;
+    std::function<void(std::function<void()>)> post_to_main;
 };
 
-class InvokeChannel {
+// JSON bodies above this are parsed away from the main thread.
+inline constexpr std::size_t background_parse_bytes = std::size_t {1} << 20;
+
+// Held by a shared pointer: a body parsed in the background keeps the channel.
+class InvokeChannel : public std::enable_shared_from_this<InvokeChannel> {
 public:
     InvokeChannel(std::shared_ptr<const Dispatcher> dispatcher, std::shared_ptr<ChannelDataQueue> queue,
                   InvokeChannelHooks hooks);
 
+    // Decides on an IPC request from its headers, before its body is read. Main thread.
+    platform::SchemeScreening screen_ipc_request(const std::string& label, const platform::SchemeRequest& head) const;
     void handle_ipc_request(const std::string& label, platform::SchemeRequest request,
                             platform::SchemeResponder respond) const;
     void handle_message(const std::string& label, const std::string& text, const std::string& page_url) const;
 
 private:
+    void dispatch_ipc_call(const std::string& label, std::variant<InvokeRequest, platform::SchemeResponse> parsed,
+                           platform::SchemeResponder respond) const;
+
     std::shared_ptr<const Dispatcher> m_dispatcher;
     std::shared_ptr<ChannelDataQueue> m_queue;
     InvokeChannelHooks m_hooks;

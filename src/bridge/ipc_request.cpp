@@ -14,6 +14,7 @@ namespace kole::bridge {
 namespace {
 
 constexpr int status_server_error = 500;
+constexpr int status_too_large = 413;
 
 // The raw path of an absolute URL, without query or fragment. The URL is not parsed
 // further: the command key must arrive exactly as the page encoded it.
@@ -74,37 +75,23 @@ Result<BodyKind> body_kind(const platform::Headers& headers)
     return Error("content type " + *content_type + " is not implemented");
 }
 
-}  // namespace
-
-std::optional<platform::SchemeResponse> answer_ipc_method(const platform::SchemeRequest& request)
-{
-    if (request.method == "POST")
-        return std::nullopt;
-    if (request.method == "OPTIONS") {
-        platform::SchemeResponse response;
-        response.status = 200;
-        response.headers.emplace_back("Access-Control-Allow-Headers", "*");
-        add_common_ipc_headers(response.headers);
-        return response;
-    }
-    return ipc_text_response(405, "only POST and OPTIONS are allowed");
-}
-
-platform::SchemeResponse webview_gone_response()
-{
-    return ipc_text_response(status_server_error, "failed to acquire webview reference");
-}
-
-Result<InvokeRequest> read_ipc_call(platform::SchemeRequest request)
-{
+// A call as its headers give it, before the body.
+struct IpcHead {
     InvokeRequest call;
+    BodyKind kind = BodyKind::bytes;
+};
+
+Result<IpcHead> read_ipc_head(const platform::SchemeRequest& request)
+{
+    IpcHead head;
+    InvokeRequest& call = head.call;
     call.cmd = command_from_url(request.url);
 
-    // The content type is checked before the other headers, but the body is only read
-    // once they have all passed.
+    // The content type is checked before the other headers.
     auto kind = body_kind(request.headers);
     if (!kind)
         return kind.error();
+    head.kind = kind.value();
 
     auto invoke_key = header_text(request.headers, naming::invoke_key_header);
     if (!invoke_key)
@@ -130,8 +117,62 @@ Result<InvokeRequest> read_ipc_call(platform::SchemeRequest request)
     if (!error)
         return error.error();
     call.error = error.value();
+    return head;
+}
 
-    if (kind.value() == BodyKind::json) {
+std::size_t body_limit(BodyKind kind)
+{
+    return kind == BodyKind::json ? max_json_body_bytes : max_bytes_body_bytes;
+}
+
+platform::SchemeResponse too_large_response(std::size_t limit)
+{
+    return ipc_text_response(status_too_large,
+                             "request body larger than " + std::to_string(limit) + " bytes");
+}
+
+}  // namespace
+
+std::optional<platform::SchemeResponse> answer_ipc_method(const platform::SchemeRequest& request)
+{
+    if (request.method == "POST")
+        return std::nullopt;
+    if (request.method == "OPTIONS") {
+        platform::SchemeResponse response;
+        response.status = 200;
+        response.headers.emplace_back("Access-Control-Allow-Headers", "*");
+        add_common_ipc_headers(response.headers);
+        return response;
+    }
+    return ipc_text_response(405, "only POST and OPTIONS are allowed");
+}
+
+platform::SchemeResponse webview_gone_response()
+{
+    return ipc_text_response(status_server_error, "failed to acquire webview reference");
+}
+
+platform::SchemeScreening screen_ipc_post(const platform::SchemeRequest& head,
+                                          const std::function<bool(std::string_view key)>& key_matches)
+{
+    auto read = read_ipc_head(head);
+    if (!read)
+        return ipc_text_response(status_server_error, read.error().message());
+    if (!key_matches(read->call.invoke_key))
+        return platform::DropSchemeRequest {};
+    const std::size_t limit = body_limit(read->kind);
+    return platform::ReadSchemeBody {limit, too_large_response(limit)};
+}
+
+Result<InvokeRequest> read_ipc_call(platform::SchemeRequest request)
+{
+    // The body is only read once the headers have all passed.
+    auto head = read_ipc_head(request);
+    if (!head)
+        return head.error();
+    InvokeRequest& call = head->call;
+
+    if (head->kind == BodyKind::json) {
         std::string_view text(reinterpret_cast<const char*>(request.body.data()), request.body.size());
         auto json = read_json(text);
         if (!json)
@@ -142,11 +183,17 @@ Result<InvokeRequest> read_ipc_call(platform::SchemeRequest request)
     }
 
     call.headers = std::move(request.headers);
-    return call;
+    return std::move(call);
 }
 
 std::variant<InvokeRequest, platform::SchemeResponse> parse_ipc_post(platform::SchemeRequest request)
 {
+    // A backend that screened the request stopped reading at the bound already; the
+    // headers are read again only for a body over the lower bound.
+    if (request.body.size() > max_json_body_bytes) {
+        if (auto head = read_ipc_head(request); head && request.body.size() > body_limit(head->kind))
+            return too_large_response(body_limit(head->kind));
+    }
     auto call = read_ipc_call(std::move(request));
     if (!call)
         return ipc_text_response(status_server_error, call.error().message());

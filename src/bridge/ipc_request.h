@@ -8,7 +8,10 @@
 #include "bridge/invoke.h"
 #include "platform/platform.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 namespace kole::bridge {
@@ -20,11 +23,23 @@ std::optional<platform::SchemeResponse> answer_ipc_method(const platform::Scheme
 // The answer when the request's web view no longer exists.
 platform::SchemeResponse webview_gone_response();
 
+// The most body a call may carry: far above any real payload, so that a page cannot
+// make the shell read or parse without end. Raw bytes may be larger, for uploads.
+inline constexpr std::size_t max_json_body_bytes = std::size_t {64} << 20;
+inline constexpr std::size_t max_bytes_body_bytes = std::size_t {1} << 30;
+
+// What a POST's headers decide before its body is read: a malformed call is answered
+// (with read_ipc_call's texts), a call whose invoke key `key_matches` refuses is
+// dropped, and any other call's body is read up to the bound of its content type.
+platform::SchemeScreening screen_ipc_post(const platform::SchemeRequest& head,
+                                          const std::function<bool(std::string_view key)>& key_matches);
+
 // Reads a POST into a call, stopping at the first problem with its text. The labels of
 // the result are left empty.
 Result<InvokeRequest> read_ipc_call(platform::SchemeRequest request);
 
-// read_ipc_call, with a problem turned into its 500 text/plain answer.
+// read_ipc_call, with a problem turned into its 500 text/plain answer, and a body over
+// its bound into 413.
 std::variant<InvokeRequest, platform::SchemeResponse> parse_ipc_post(platform::SchemeRequest request);
 
 }  // namespace kole::bridge

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace kole::platform {
@@ -206,6 +207,18 @@ using SchemeResponder = std::function<void(SchemeResponse)>;
 // The request is handed over whole (its body may be large).
 using SchemeHandler = std::function<void(SchemeRequest, SchemeResponder)>;
 
+// What a scheme makes of a request from its method, address and headers alone, before
+// any of its body is read: read the body up to a bound, answer at once, or drop the
+// request unanswered. Either of the last two reads nothing.
+struct ReadSchemeBody {
+    std::size_t limit = SIZE_MAX;  // the most bytes of body taken
+    SchemeResponse too_large;      // the answer to a longer body, whose rest is not read
+};
+struct DropSchemeRequest {};
+using SchemeScreening = std::variant<ReadSchemeBody, SchemeResponse, DropSchemeRequest>;
+// Called on the main thread with the request without its body.
+using SchemeScreen = std::function<SchemeScreening(const SchemeRequest& head)>;
+
 struct StartupScript {
     std::string source;
     bool main_frame_only = true;
@@ -244,13 +257,14 @@ struct WebViewOptions {
     // the others.
     std::vector<StartupScript> scripts;
     std::vector<std::pair<std::string, SchemeHandler>> schemes;
+    // Schemes whose requests are screened before their bodies are read; the others'
+    // bodies are read whole.
+    std::vector<std::pair<std::string, SchemeScreen>> scheme_screens;
     // A text posted by page script through window.ipc, with the sending page's URL.
     std::function<void(std::string message, std::string page_url)> on_message;
     // Asked before every top-level navigation; false cancels it.
     std::function<bool(const std::string& url)> on_navigation;
     std::function<void(PageLoad, const std::string& url)> on_page_load;
-    // The page asked to close its window (window.close()).
-    std::function<void()> on_page_close_request;
     // The engine's page process died (crashed, or killed for memory). True: load the
     // start address again; the backend does.
     std::function<bool()> on_page_process_gone;

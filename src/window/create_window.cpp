@@ -63,9 +63,9 @@ Result<CreatedWindow> create_window(platform::Runtime& runtime, const config::Ap
                                  });
     for (auto& scheme : services.schemes)
         options.schemes.push_back(std::move(scheme));
+    options.scheme_screens = std::move(services.scheme_screens);
     options.on_message = std::move(services.on_message);
     options.on_navigation = std::move(services.on_navigation);
-    options.on_page_close_request = std::move(services.on_page_close_request);
     options.on_page_load = std::move(services.on_page_load);
     options.on_drag = std::move(services.on_drag);
     auto reloads = std::make_shared<ReloadBudget>(page_reloads_per_minute, std::chrono::minutes(1));

@@ -1,5 +1,7 @@
 #include "window/download_name.h"
 
+#include "notification/desktop_notification.h"
+
 namespace kole::window {
 
 namespace {
@@ -79,12 +81,14 @@ Result<std::filesystem::path> claim_download_path(const std::filesystem::path& f
 DownloadNotice download_finished_notice(std::string_view product, const std::filesystem::path& saved)
 {
     return {std::string(product) + ": " + saved.filename().string() + " downloaded",
-            "Saved in " + saved.parent_path().string()};
+            notification::escape_notification_markup("Saved in " + saved.parent_path().string())};
 }
 
 DownloadNotice download_failed_notice(std::string_view product, std::string_view file_name, std::string_view reason)
 {
-    return {std::string(product) + ": " + std::string(file_name) + " could not be downloaded", std::string(reason)};
+    // The reason may name the file, whose name the server chose.
+    return {std::string(product) + ": " + std::string(file_name) + " could not be downloaded",
+            notification::escape_notification_markup(reason)};
 }
 
 }  // namespace kole::window

@@ -29,8 +29,8 @@ Result<std::filesystem::path> claim_download_path(const std::filesystem::path& f
 
 // The announcements of a finished and of a failed download.
 struct DownloadNotice {
-    std::string summary;
-    std::string body;
+    std::string summary;  // plain text
+    std::string body;     // notification markup, escaped like every other body
 };
 DownloadNotice download_finished_notice(std::string_view product, const std::filesystem::path& saved);
 DownloadNotice download_failed_notice(std::string_view product, std::string_view file_name, std::string_view reason);

@@ -107,6 +107,25 @@ class HostilePage(ShellTestCase, unittest.TestCase):
             other.close()
 
 
+    def test_bodies_are_bounded_and_a_wrong_key_is_not_read(self):
+        other = FixtureServer()
+        try:
+            self.server.pages["index.html"] = fixture("hostile_upload.html")
+            other.pages["upload_stranger.html"] = fixture("upload_stranger.html")
+            shell = self.start_shell(frontend_url=self.server.url + "?other=" + other.url)
+            seen = self.report(timeout=120)
+            # Figures only: the page's round trips while the other origin uploads.
+            print("\nversion round trips, quiet: %(quiet)s\n  during a 64 MiB wrong-key upload: %(during)s"
+                  "\n  main loop during it: %(loop)s" % seen)
+            self.assertEqual(seen["over"], {"status": 413, "text": "request body larger than 67108864 bytes"})
+            self.assertEqual(seen["atBound"], {"status": 200, "text": '"1.0.0"'})
+            self.assertGreater(seen["during"]["calls"], 0)
+            self.assertIsNone(shell.process.poll())
+            self.assertEqual(self.close_and_wait(shell), 0)
+        finally:
+            other.close()
+
+
     def test_a_killed_page_process_is_replaced_and_the_page_reloaded(self):
         shell, seen = self.run_page("page_process.html")
         self.assertEqual(seen, {"version": ["ok", "1.0.0"]})

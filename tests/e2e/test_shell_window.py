@@ -48,11 +48,11 @@ class MainWindow(ShellTestCase, unittest.TestCase):
         self.assertIsNone(shell.process.poll())
         self.assertEqual(self.close_and_wait(shell), 0)
 
-    def test_the_page_closing_itself_leaves_the_window_open(self):
+    def test_the_page_closing_itself_is_ignored(self):
         self.server.pages["index.html"] = self._fixture("self_close.html")
         shell = self.start_shell()
         self.assertEqual(self.report(), {"closing": True})
-        time.sleep(1)
+        self.assertEqual(self.report(), {"version": ["ok", "1.0.0"]})
         self.assertIsNone(shell.process.poll())
         self.x11.wait_for_window("KOLE-CRM")
         self.assertEqual(self.close_and_wait(shell), 0)

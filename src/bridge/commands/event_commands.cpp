@@ -10,6 +10,16 @@ namespace kole::bridge {
 
 namespace {
 
+// The event argument: a name that could never be listened for is refused, so that an
+// emit of it does not answer success and reach nobody.
+Result<std::string> event_argument(const CommandArgs& args, std::string_view command)
+{
+    auto event = args.required<std::string>("event");
+    if (event && !events::is_valid_event_name(*event))
+        return Error(invalid_args_message("event", command, events::invalid_event_name_reason));
+    return event;
+}
+
 // The target argument, read with the argument error's wording.
 Result<events::EventTarget> target_argument(const CommandArgs& args, std::string_view command)
 {
@@ -50,11 +60,9 @@ bool EventCommands::handle_command(std::string_view command, InvokeRequest& requ
 Result<Json> EventCommands::listen(const InvokeRequest& request)
 {
     CommandArgs args("listen", request.body);
-    auto event = args.required<std::string>("event");
+    auto event = event_argument(args, "listen");
     if (!event)
         return event.error();
-    if (!events::is_valid_event_name(*event))
-        return Error(invalid_args_message("event", "listen", events::invalid_event_name_reason));
     auto target = target_argument(args, "listen");
     if (!target)
         return target.error();
@@ -88,7 +96,7 @@ Result<Json> EventCommands::emit(const InvokeRequest& request, std::string_view 
             return target.error();
         filter = events::EventFilter::emit_to(*target);
     }
-    auto event = args.required<std::string>("event");
+    auto event = event_argument(args, command);
     if (!event)
         return event.error();
     auto payload = args.optional<Json>("payload");

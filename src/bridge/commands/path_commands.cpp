@@ -84,6 +84,13 @@ bool PathCommands::handle_command(std::string_view command, InvokeRequest& reque
             responder(failure(pieces.error().message()));
             return true;
         }
+        if (pieces->size() > max_path_pieces) {
+            responder(failure(invalid_args_message("paths", command,
+                                                   "invalid length " + std::to_string(pieces->size())
+                                                       + ", expected at most " + std::to_string(max_path_pieces)
+                                                       + " pieces")));
+            return true;
+        }
         if (command == "join") {
             responder(ok_text(path_rules::join(form, *pieces)));
             return true;

@@ -6,10 +6,15 @@
 #include "bridge/commands/base_folders.h"
 #include "bridge/plugin.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 namespace kole::bridge {
+
+// More pieces than any real path has components (a Windows path holds at most 32767
+// characters): `resolve` and `join` refuse a longer list rather than hold the loop.
+inline constexpr std::size_t max_path_pieces = 16384;
 
 class PathCommands final : public Plugin {
 public:

@@ -61,6 +61,20 @@ std::pair<std::size_t, std::size_t> last_component(std::string_view path)
     return {slash == std::string_view::npos ? 0 : slash + 1, end};
 }
 
+// `path` appended to `folder` where it stands: an absolute `path` replaces it.
+void append_in_place(std::string& folder, std::string_view path)
+{
+    if (path.empty())
+        return;
+    if (path.front() == '/' || folder.empty()) {
+        folder.assign(path);
+        return;
+    }
+    if (folder.back() != '/')
+        folder += '/';
+    folder += path;
+}
+
 }  // namespace
 
 std::string normalize(std::string_view path)
@@ -92,9 +106,10 @@ std::string join(const std::vector<std::string>& pieces)
 
 std::string resolve(std::string_view cwd, const std::vector<std::string>& pieces)
 {
+    // One string grows in place, so that many pieces cost their length and no more.
     std::string path(cwd);
     for (const auto& piece : pieces)
-        path = append(path, piece);
+        append_in_place(path, piece);
     const bool rooted = !path.empty() && path.front() == '/';
     std::string text = fold(path, rooted);
     if (rooted)
@@ -147,14 +162,9 @@ bool is_absolute(std::string_view path)
 
 std::string append(std::string_view folder, std::string_view path)
 {
-    if (path.empty())
-        return std::string(folder);
-    if (path.front() == '/' || folder.empty())
-        return std::string(path);
     std::string text(folder);
-    if (text.back() != '/')
-        text += '/';
-    return text + std::string(path);
+    append_in_place(text, path);
+    return text;
 }
 
 std::string resource_relative(std::string_view path)

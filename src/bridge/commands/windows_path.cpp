@@ -191,12 +191,16 @@ std::string push(std::string base, std::string_view piece, std::string_view work
     } else if (parsed.prefix != Prefix::none) {
         return std::string(piece);
     } else if (parsed.physical_root) {
-        // "\x" is relative to the root of `base`'s drive or share.
-        return std::string(parse(base).prefix_text) + std::string(piece);
+        // "\x" is relative to the root of `base`'s drive or share. Only the prefix is
+        // read: `base` may be long.
+        base.resize(parse_prefix(base).second);
+        base += piece;
+        return base;
     }
     if (!ends_with_separator(base))
         base += '\\';
-    return base + std::string(piece);
+    base += piece;
+    return base;
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ private:
 struct SchemeRoute {
     HooksPtr hooks;
     SchemeHandler handler;
+    SchemeScreen screen;  // may be empty: every body is read whole
 };
 
 void hand_on(const SchemeRoute& route, WebKitURISchemeRequest* request, SchemeRequest shell_request)
@@ -114,7 +115,15 @@ struct BodyRead {
     GObjectPtr<GInputStream> stream;
     SchemeRequest shell_request;
     std::size_t received = 0;
+    ReadSchemeBody bound;
+    bool over_limit() const { return received > bound.limit; }
 };
+
+// Answers a request at once, on the main thread.
+void answer_now(const SchemeRoute& route, WebKitURISchemeRequest* request, const SchemeResponse& response)
+{
+    PendingSchemeRequest(*route.hooks->runtime, request).finish(response);
+}
 
 // On the worker: only the stream and the body are touched, which nothing else uses
 // until the task ends.
@@ -137,6 +146,10 @@ void read_rest_of_body(GTask* task, gpointer, gpointer data, GCancellable*)
             return;
         }
         read->received += static_cast<std::size_t>(got);
+        if (read->over_limit()) {
+            g_task_return_boolean(task, TRUE);  // the rest stays unread
+            return;
+        }
     }
 }
 
@@ -149,6 +162,10 @@ void on_body_read(GObject*, GAsyncResult* result, gpointer data)
     GErrorPtr error(raw_error);
     if (error) {
         webkit_uri_scheme_request_finish_error(read->request.get(), error.get());
+        return;
+    }
+    if (read->over_limit()) {
+        answer_now(read->route, read->request.get(), read->bound.too_large);
         return;
     }
     hand_on(read->route, read->request.get(), std::move(read->shell_request));
@@ -176,7 +193,7 @@ bool take_small_body_now(BodyRead& read)
     if (!G_IS_POLLABLE_INPUT_STREAM(stream) || !g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream)))
         return false;
     auto& body = read.shell_request.body;
-    while (read.received <= small_body_bytes) {
+    while (read.received <= small_body_bytes && !read.over_limit()) {
         body.resize(read.received + small_body_bytes);
         const gssize got = g_pollable_input_stream_read_nonblocking(
             G_POLLABLE_INPUT_STREAM(stream), body.data() + read.received, small_body_bytes, nullptr, nullptr);
@@ -187,7 +204,7 @@ bool take_small_body_now(BodyRead& read)
             return got == 0;
         read.received += static_cast<std::size_t>(got);
     }
-    return false;
+    return read.over_limit();
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
@@ -206,6 +223,19 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
             &shell_request.headers);
     }
 
+    // The headers may settle the request: then not a byte of its body is read.
+    ReadSchemeBody bound;
+    if (route->screen) {
+        auto screening = route->screen(shell_request);
+        if (auto* answer = std::get_if<SchemeResponse>(&screening)) {
+            answer_now(*route, request, *answer);
+            return;
+        }
+        if (std::holds_alternative<DropSchemeRequest>(screening))
+            return;
+        bound = std::move(std::get<ReadSchemeBody>(screening));
+    }
+
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
     if (!body) {
         hand_on(*route, request, std::move(shell_request));
@@ -216,8 +246,12 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
     read->request = GObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
     read->stream = GObjectPtr<GInputStream>(G_INPUT_STREAM(g_object_ref(body)));
     read->shell_request = std::move(shell_request);
+    read->bound = std::move(bound);
     if (take_small_body_now(*read)) {
-        hand_on(read->route, read->request.get(), std::move(read->shell_request));
+        if (read->over_limit())
+            answer_now(read->route, read->request.get(), read->bound.too_large);
+        else
+            hand_on(read->route, read->request.get(), std::move(read->shell_request));
         return;
     }
     read_body_on_worker(std::move(read));
@@ -262,16 +296,6 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
 {
     return nullptr;  // window.open returns null
-}
-
-void on_close(WebKitWebView*, gpointer data)
-{
-    auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
-    // Leave the signal first: the handler destroys this very web view.
-    hooks->runtime->post([weak = hooks->self] {
-        if (auto alive = weak.lock(); alive && alive->options.on_page_close_request)
-            alive->options.on_page_close_request();
-    });
 }
 
 // The page's process is gone: the view would stay blank for good. Requests still
@@ -463,8 +487,13 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
 
     auto* security = webkit_web_context_get_security_manager(context.get());
     for (const auto& [scheme, handler] : opts.schemes) {
+        SchemeScreen screen;
+        for (const auto& [name, screener] : opts.scheme_screens) {
+            if (name == scheme)
+                screen = screener;
+        }
         webkit_web_context_register_uri_scheme(
-            context.get(), scheme.c_str(), on_scheme_request, new SchemeRoute {hooks, handler},
+            context.get(), scheme.c_str(), on_scheme_request, new SchemeRoute {hooks, handler, std::move(screen)},
             [](gpointer route) { delete static_cast<SchemeRoute*>(route); });
         // Pages on https may call the shell's schemes, and read the answers that allow it.
         webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
@@ -500,7 +529,8 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), hooks.get());
     g_signal_connect(view, "create", G_CALLBACK(on_create), hooks.get());
-    g_signal_connect(view, "close", G_CALLBACK(on_close), hooks.get());
+    // "close" (window.close()) is left unhandled: as in a browser, a window that no
+    // script opened stays, and so does its page.
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), hooks.get());
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), hooks.get());
     g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), hooks.get());

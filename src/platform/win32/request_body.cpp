@@ -26,8 +26,11 @@ constexpr auto turn_budget = std::chrono::milliseconds(4);
 // copy everything read so far on the main thread each time it grew.
 class BodyBuffer {
 public:
-    // Reads one piece. True once the stream has nothing more: a short read is not taken
-    // for the end, since a stream may give less than asked before its end.
+    explicit BodyBuffer(std::size_t limit) : m_limit(limit) {}
+
+    // Reads one piece. True once the stream has nothing more, or has given more than the
+    // limit: a short read is not taken for the end, since a stream may give less than
+    // asked before its end.
     Result<bool> read_piece(IStream* stream, ULONG piece)
     {
         if (m_scratch_size < piece) {
@@ -40,17 +43,25 @@ public:
             return Error("failed to read the request body: " + hresult_text(result));
         got = std::min(got, piece);
         m_received += got;
+        if (m_received > m_limit) {
+            m_pieces.clear();
+            return true;
+        }
         if (got > 0)
             m_pieces.emplace_back(m_scratch.get(), m_scratch.get() + got);
         return got == 0;
     }
 
     std::size_t received() const { return m_received; }
+    bool over_limit() const { return m_received > m_limit; }
     // Whether take() copies the body.
     bool joins() const { return m_pieces.size() > 1; }
 
-    std::vector<std::uint8_t> take()
+    // The body read, or nullopt when it was over the limit.
+    std::optional<std::vector<std::uint8_t>> take()
     {
+        if (over_limit())
+            return std::nullopt;
         if (m_pieces.size() == 1)
             return std::move(m_pieces.front());
         std::vector<std::uint8_t> body;
@@ -63,6 +74,7 @@ public:
     }
 
 private:
+    std::size_t m_limit;
     std::vector<std::vector<std::uint8_t>> m_pieces;
     std::size_t m_received = 0;
     std::unique_ptr<std::uint8_t[]> m_scratch;
@@ -177,9 +189,10 @@ void CALLBACK read_turn(HWND, UINT, UINT_PTR timer, DWORD)
 
 }  // namespace
 
-void read_request_body(ComPtr<IStream> stream, const PostToMainThread& post, std::function<void(RequestBody)> done)
+void read_request_body(ComPtr<IStream> stream, std::size_t limit, const PostToMainThread& post,
+                       std::function<void(RequestBody)> done)
 {
-    auto read = std::make_shared<BodyRead>(BodyRead {std::move(stream), {}, post, std::move(done)});
+    auto read = std::make_shared<BodyRead>(BodyRead {std::move(stream), BodyBuffer(limit), post, std::move(done)});
     auto& buffer = read->buffer;
     if (auto ended = read_while(buffer, read->stream.get(), small_body_bytes,
                                 [&buffer] { return buffer.received() <= small_body_bytes; })) {

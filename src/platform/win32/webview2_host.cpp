@@ -237,6 +237,17 @@ SchemeResponse body_failure_response(const Error& failure)
             std::vector<std::uint8_t>(text.begin(), text.end())};
 }
 
+// The screen registered for a scheme, or an empty one.
+const SchemeScreen& screen_of(const WebViewOptions& options, const std::string& scheme)
+{
+    static const SchemeScreen none;
+    for (const auto& [name, screen] : options.scheme_screens) {
+        if (name == scheme)
+            return screen;
+    }
+    return none;
+}
+
 HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceRequestedEventArgs* args)
 {
     ComPtr<ICoreWebView2WebResourceRequest> request;
@@ -275,20 +286,36 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
         });
     };
 
+    // The headers may settle the request: then not a byte of its body is read. A
+    // dropped request is left unanswered.
+    ReadSchemeBody bound;
+    if (const auto& screen = screen_of(state->options, state->options.schemes[*scheme].first)) {
+        auto screening = screen(shell_request);
+        if (auto* answer = std::get_if<SchemeResponse>(&screening)) {
+            if (pending->claim())
+                pending->finish(*answer);
+            return S_OK;
+        }
+        if (std::holds_alternative<DropSchemeRequest>(screening))
+            return S_OK;
+        bound = std::move(std::get<ReadSchemeBody>(screening));
+    }
+
     ComPtr<IStream> content;
     if (FAILED(request->get_Content(content.put())) || !content) {
         hand_on(std::move(shell_request));
         return S_OK;
     }
     // A large body arrives while the window goes on; the request is handed on whole.
-    read_request_body(std::move(content), post,
-                      [hand_on, pending, shell_request = std::move(shell_request)](RequestBody body) mutable {
-                          if (!body) {
+    read_request_body(std::move(content), bound.limit, post,
+                      [hand_on, pending, too_large = std::move(bound.too_large),
+                       shell_request = std::move(shell_request)](RequestBody body) mutable {
+                          if (!body || !*body) {
                               if (pending->claim())
-                                  pending->finish(body_failure_response(body.error()));
+                                  pending->finish(body ? too_large : body_failure_response(body.error()));
                               return;
                           }
-                          shell_request.body = std::move(*body);
+                          shell_request.body = std::move(**body);
                           hand_on(std::move(shell_request));
                       });
     return S_OK;
@@ -380,12 +407,9 @@ void register_handlers(const StatePtr& state)
 
     webview->add_WindowCloseRequested(
         handler_of<ICoreWebView2WindowCloseRequestedEventHandler>(state,
-            [](const StatePtr& alive, ICoreWebView2*, IUnknown*) {
-                // Leave the runtime's event first: the hook destroys this very web view.
-                alive->setup.post([weak = alive->self] {
-                    if (auto still = weak.lock(); still && still->options.on_page_close_request)
-                        still->options.on_page_close_request();
-                });
+            [](const StatePtr&, ICoreWebView2*, IUnknown*) {
+                // window.close() is ignored: as in a browser, a window that no script
+                // opened stays, and so does its page.
                 return S_OK;
             }).get(),
         &token);

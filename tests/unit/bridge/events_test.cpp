@@ -277,7 +277,12 @@ TEST_F(EventCommandsTest, BadArgumentsGetTheArgumentErrorAndChangeNothing)
         {"emit_to", {{"event", "e"}},
          "error:invalid args `target` for command `emit_to`: command emit_to missing required key target"},
         {"emit", {{"payload", 1}}, "error:invalid args `event` for command `emit`: command emit missing required key event"},
-        {"emit", {{"event", "a b"}, {"payload", {{"any", {"json", nullptr, 1.5}}}}}, "ok:null"},
+        {"emit", {{"event", "a b"}, {"payload", {{"any", {"json", nullptr, 1.5}}}}},
+         "error:invalid args `event` for command `emit`: Event name must include only alphanumeric characters, "
+         "`-`, `/`, `:` and `_`."},
+        {"emit_to", {{"target", {{"kind", "Any"}}}, {"event", "x'y"}},
+         "error:invalid args `event` for command `emit_to`: Event name must include only alphanumeric characters, "
+         "`-`, `/`, `:` and `_`."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(call(c.command, c.payload), c.answer) << c.command << " " << c.payload;

@@ -366,3 +366,64 @@ TEST(IpcRequest, EveryAnswerCarriesTheCorsHeaders)
         EXPECT_EQ(*expose, naming::response_kind_header);
     }
 }
+
+TEST(IpcRequest, HeadersDecideBeforeTheBodyIsRead)
+{
+    const auto key_is = [](std::string wanted) {
+        return [wanted](std::string_view key) { return key == wanted; };
+    };
+    // Malformed headers get the texts read_ipc_call gives them.
+    for (const auto& c : malformed_cases()) {
+        auto request = valid_request();
+        c.change(request);
+        auto screening = screen_ipc_post(request, key_is("k3y"));
+        const auto* answer = std::get_if<platform::SchemeResponse>(&screening);
+        ASSERT_NE(answer, nullptr) << c.what;
+        EXPECT_EQ(answer->status, 500) << c.what;
+        EXPECT_EQ(text_of(answer->body), c.expected) << c.what;
+    }
+
+    EXPECT_TRUE(std::holds_alternative<platform::DropSchemeRequest>(screen_ipc_post(valid_request(), key_is("other"))))
+        << "a wrong key is dropped unread";
+
+    struct BoundCase {
+        const char* content_type;
+        std::size_t limit;
+    } bounds[] = {
+        { "application/json", max_json_body_bytes },
+        { "application/json; charset=utf-8", max_json_body_bytes },
+        { "application/octet-stream", max_bytes_body_bytes },
+        { nullptr, max_bytes_body_bytes },
+    };
+    for (const auto& c : bounds) {
+        auto request = valid_request();
+        if (c.content_type)
+            set_header(request, "Content-Type", c.content_type);
+        else
+            remove_header(request, "Content-Type");
+        auto screening = screen_ipc_post(request, key_is("k3y"));
+        const auto* read = std::get_if<platform::ReadSchemeBody>(&screening);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->limit, c.limit);
+        EXPECT_EQ(read->too_large.status, 413);
+        EXPECT_EQ(text_of(read->too_large.body), "request body larger than " + std::to_string(c.limit) + " bytes");
+        EXPECT_EQ(*header(read->too_large.headers, "Content-Type"), "text/plain");
+        EXPECT_NE(header(read->too_large.headers, "Access-Control-Allow-Origin"), nullptr);
+    }
+}
+
+TEST(IpcRequest, AJsonBodyOverItsBoundIsAnsweredTooLargeUnparsed)
+{
+    auto request = valid_request();
+    request.body.assign(max_json_body_bytes + 1, '[');  // never parsed, so never too deep
+    auto outcome = parse_ipc_post(request);
+    const auto* answer = std::get_if<platform::SchemeResponse>(&outcome);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->status, 413);
+
+    // Raw bytes of that size are an upload, and are taken.
+    set_header(request, "Content-Type", "application/octet-stream");
+    outcome = parse_ipc_post(std::move(request));
+    ASSERT_TRUE(std::holds_alternative<InvokeRequest>(outcome));
+    EXPECT_EQ(std::get<Bytes>(std::get<InvokeRequest>(outcome).body).size(), max_json_body_bytes + 1);
+}

@@ -223,6 +223,38 @@ TEST(PathCommands, RefusesWrongArguments)
     EXPECT_FALSE(commands.handle_command("nope", request, responder));
 }
 
+TEST(PathCommands, ResolveAndJoinTakeUpToTheBoundOfPieces)
+{
+    FolderSource windows {PathForm::windows, [](KnownFolder) { return std::optional<std::string>(); },
+                          [] { return std::optional<std::string>(); }};
+    const std::vector<std::tuple<FolderSource, std::string, std::string>> forms {
+        {FakeEnvironment().source(), "/work", "/"},
+        {windows, "C:\\work", "\\"},
+    };
+    for (const auto& [folders, cwd, separator] : forms) {
+        PathCommands commands(folders, std::string(identifier), [cwd] { return Result<std::string>(cwd); });
+        std::string joined = "a";
+        for (std::size_t i = 1; i < max_path_pieces; ++i)
+            joined += separator + "a";
+        const Json at_bound {{"paths", std::vector<std::string>(max_path_pieces, "a")}};
+        // Compared whole, shown shortened: the answers are long.
+        const auto joined_answer = call(commands, "join", at_bound);
+        EXPECT_TRUE(joined_answer == Json(joined).dump()) << joined_answer.substr(0, 100);
+        const auto resolved_answer = call(commands, "resolve", at_bound);
+        EXPECT_TRUE(resolved_answer == Json(cwd + separator + joined).dump()) << resolved_answer.substr(0, 100);
+
+        const Json over {{"paths", std::vector<std::string>(max_path_pieces + 1, "a")}};
+        for (std::string_view command : {"join", "resolve"}) {
+            const auto answer = call(commands, command, over);
+            EXPECT_TRUE(answer
+                        == "error: invalid args `paths` for command `" + std::string(command) + "`: invalid length "
+                            + std::to_string(max_path_pieces + 1) + ", expected at most "
+                            + std::to_string(max_path_pieces) + " pieces")
+                << answer.substr(0, 100);
+        }
+    }
+}
+
 TEST(PathCommands, PageScriptHoldsTheFormsSeparators)
 {
     FolderSource windows {PathForm::windows, [](KnownFolder) { return std::optional<std::string>(); },

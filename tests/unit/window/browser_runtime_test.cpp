@@ -87,6 +87,12 @@ TEST(DownloadName, Announcements)
     auto failed = download_failed_notice("KOLE-CRM", "export.csv", "Connection reset");
     EXPECT_EQ(failed.summary, "KOLE-CRM: export.csv could not be downloaded");
     EXPECT_EQ(failed.body, "Connection reset");
+
+    // The server chooses the file name, and the reason may quote it: bodies are markup.
+    auto hostile = download_failed_notice("KOLE-CRM", "<b>x</b>&.csv", "cannot create /d/<b>x</b>&'\".csv");
+    EXPECT_EQ(hostile.summary, "KOLE-CRM: <b>x</b>&.csv could not be downloaded");
+    EXPECT_EQ(hostile.body, "cannot create /d/&lt;b&gt;x&lt;/b&gt;&amp;&apos;&quot;.csv");
+    EXPECT_EQ(download_finished_notice("KOLE-CRM", "/home/a&b/<i>.csv").body, "Saved in /home/a&amp;b");
 }
 
 TEST(ErrorPage, ShowsTheFactsEscaped)

@@ -94,10 +94,10 @@ struct Fixture {
     std::shared_ptr<const EnvironmentFactory> factory;
     std::vector<std::pair<PageLoad, std::string>> loads;
     bridge::TopDocument top;  // what the load reports say, as the application keeps it
-    int close_requests = 0;
     int process_gone = 0;
     std::vector<std::string> navigations_asked;
     std::vector<std::vector<std::uint8_t>> asset_bodies;  // what the asset handler was given
+    SchemeScreen asset_screen;                             // none: asset bodies are read whole
 
     static Result<std::unique_ptr<Fixture>> make(const standin::Behaviour& behaviour)
     {
@@ -164,6 +164,9 @@ struct Fixture {
                                      [channel = channel](const SchemeRequest& request, SchemeResponder respond) {
                                          channel->handle_ipc_request("main", request, std::move(respond));
                                      });
+        options.scheme_screens.emplace_back(std::string(naming::asset_scheme), [this](const SchemeRequest& head) {
+            return asset_screen ? asset_screen(head) : SchemeScreening(ReadSchemeBody {});
+        });
         options.on_message = [channel = channel](std::string text, std::string page_url) {
             channel->handle_message("main", text, page_url);
         };
@@ -180,7 +183,6 @@ struct Fixture {
             else
                 top.load_finished();
         };
-        options.on_page_close_request = [this] { ++close_requests; };
         options.on_page_process_gone = [this] { return ++process_gone <= 1; };  // one reload allowed
         return options;
     }
@@ -503,6 +505,51 @@ TEST(WebView2Host, AnswersABodyThatCannotBeReadWithAClearError)
     EXPECT_TRUE(fixture->asset_bodies.empty());
 }
 
+TEST(WebView2Host, ScreensARequestBeforeReadingItsBody)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    constexpr std::size_t limit = 1 << 20;
+    fixture->asset_screen = [](const SchemeRequest& head) -> SchemeScreening {
+        if (head.url.ends_with("/answered"))
+            return SchemeResponse {403, {{"Content-Type", "text/plain"}}, {'n', 'o'}};
+        if (head.url.ends_with("/dropped"))
+            return DropSchemeRequest {};
+        return ReadSchemeBody {limit, {413, {{"Content-Type", "text/plain"}}, {'b', 'i', 'g'}}};
+    };
+    struct Case {
+        const char* path;
+        std::size_t size;
+        int status;  // 0: never answered
+        bool handed_on;
+    } cases[] = {
+        {"answered", 5 << 20, 403, false},
+        {"dropped", 5 << 20, 0, false},
+        {"bounded", limit, 404, true},
+        {"bounded", limit + 1, 413, false},
+        {"bounded", 5 << 20, 413, false},
+    };
+    for (const auto& c : cases) {
+        fixture->asset_bodies.clear();
+        standin::BodyStream stream;
+        stream.piece = 300'007;
+        const auto address = L"http://orvel.localhost/" + to_utf16(c.path);
+        auto answer = standin::raise_resource_request(L"POST", address, patterned_body(c.size), stream);
+        if (c.status == 0) {
+            pump();
+            EXPECT_FALSE(answer->has_response) << c.path;
+        } else {
+            wait_long_for(*answer);
+            EXPECT_EQ(answer->status, c.status) << c.path << " " << c.size;
+        }
+        EXPECT_EQ(fixture->asset_bodies.size(), c.handed_on ? 1u : 0u) << c.path << " " << c.size;
+        // Nothing of a body the headers settled is read, and nothing far past the bound.
+        if (!c.handed_on) {
+            EXPECT_LE(stream.reads->delivered, c.status == 413 ? limit + stream.piece : 0) << c.path << " " << c.size;
+        }
+    }
+}
+
 TEST(WebView2Host, AnswersMessagePostsOfTheCommittedDocumentOnlyAndRefusesRemotePages)
 {
     auto fixture = created();
@@ -567,11 +614,11 @@ TEST(WebView2Host, SwallowsNewWindowsAndPassesOnThePagesOwnEvents)
     fixture->host->navigate("orvel://localhost/index.html");
     EXPECT_EQ(standin::recorded().navigations.back(), L"http://orvel.localhost/index.html");
 
-    // The page's close request reaches the hook after the runtime's event has returned.
+    // The page's close request (window.close()) is ignored: the page stays.
     standin::raise_window_close_requested();
-    EXPECT_EQ(fixture->close_requests, 0);
     pump();
-    EXPECT_EQ(fixture->close_requests, 1);
+    EXPECT_FALSE(standin::recorded().controller_closed);
+    EXPECT_TRUE(IsWindow(fixture->host->host_window()));
 
     // Destroying the web view closes the controller and its host window; the main
     // window stays.
