@@ -251,8 +251,9 @@ struct WebViewOptions {
     std::function<void(PageLoad, const std::string& url)> on_page_load;
     // The page asked to close its window (window.close()).
     std::function<void()> on_page_close_request;
-    // The engine's page process died (crashed, or killed for memory). True: load the
-    // start address again; the backend does.
+    // The engine's page process died (crashed, or killed for memory). True: the backend
+    // loads a page again (GTK: the address it was on; Windows: the start address).
+    // False: GTK shows its error page with "Try again"; Windows leaves the view as is.
     std::function<bool()> on_page_process_gone;
     // Files dragged in from outside, while external_drop is false.
     std::function<void(const DragEvent&)> on_drag;
