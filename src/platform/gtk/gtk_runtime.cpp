@@ -16,8 +16,6 @@ Result<std::unique_ptr<Runtime>> create_runtime()
     // docks and the window list show the window under the installed entry and icon.
     const std::string identifier(config::identifier);
     g_set_prgname(identifier.c_str());
-    const std::string product(config::product_name);
-    g_set_application_name(product.c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return Error("failed to initialize GTK: no display could be opened");
     // After GTK's start, which sets the class to the program name capitalised.
