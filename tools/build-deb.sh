@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the shell: /usr/bin/kole_crm stamped "DEB", its desktop
-# entry and its icon in the hicolor theme. Prints the path of the package.
+# entry, its AppStream metadata and its icon in the hicolor theme. Prints the path of the package.
 # Usage: tools/build-deb.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,8 @@ facts="$build/packaging/deb"
 work="$build/packages/deb"
 root="$work/root"
 rm -rf "$work"
-mkdir -p "$root/DEBIAN" "$root/usr/bin" "$root/usr/share/applications" "$root/usr/share/doc/$deb_package" \
+mkdir -p "$root/DEBIAN" "$root/usr/bin" "$root/usr/share/applications" "$root/usr/share/metainfo" \
+         "$root/usr/share/doc/$deb_package" \
          "$root/usr/share/icons/hicolor/16x16/apps" "$root/usr/share/icons/hicolor/256x256/apps"
 
 # The executable: stripped of what only a debugger needs, then stamped (the marker
@@ -26,6 +27,7 @@ strip --strip-unneeded --remove-section=.comment --remove-section=.note "$root/u
 "$build/kole_stamp" "$root/usr/bin/$build_name" "$stamp_prefix" DEB
 
 install -m 0644 "$facts/$identifier.desktop" "$root/usr/share/applications/$identifier.desktop"
+install -m 0644 "$facts/$identifier.metainfo.xml" "$root/usr/share/metainfo/$identifier.metainfo.xml"
 "$build/packaging/kole_icon_png" 1 "$root/usr/share/icons/hicolor/16x16/apps/$identifier.png"
 "$build/packaging/kole_icon_png" 16 "$root/usr/share/icons/hicolor/256x256/apps/$identifier.png"
 chmod 0644 "$root"/usr/share/icons/hicolor/*/apps/*.png

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the Debian package: its files and dependencies, the stamp of its executable,
-# lintian, and a real install: the installed shell runs to its window on a virtual
+# its AppStream metadata (appstreamcli), lintian, and a real install: the installed shell runs to its window on a virtual
 # display and exits normally, and removing the package takes every file away again.
 # Installs into this machine (as root); no container is needed.
 # Usage: tools/check-deb.sh <package.deb>
@@ -19,7 +19,9 @@ name=$(dpkg-deb -f "$package" Package)
 
 expect "$info" '^ Depends:.*libwebkit2gtk-4\.1-0' "no dependency on the WebKitGTK runtime"
 expect "$info" '^ Depends:.*libgtk-3-0' "no dependency on the GTK runtime"
+expect "$info" '^ Recommends:.*hunspell-en-us' "no spelling dictionaries recommended"
 for file in ./usr/bin/kole_crm ./usr/share/applications/co.lumeqra.crm.desktop \
+            ./usr/share/metainfo/co.lumeqra.crm.metainfo.xml \
             ./usr/share/icons/hicolor/16x16/apps/co.lumeqra.crm.png \
             ./usr/share/icons/hicolor/256x256/apps/co.lumeqra.crm.png; do
     expect "$contents" " ${file//./\\.}\$" "missing $file"
@@ -28,9 +30,19 @@ grep -v -q ' root/root ' <<<"$contents" && fail "files not owned by root"
 dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/bin/kole_crm | grep -a -q '__ORVEL_BUNDLE_TYPE_VAR_DEB' \
     || fail "the executable is not stamped DEB"
 desktop=$(dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/share/applications/co.lumeqra.crm.desktop)
-for line in '^Name=KOLE-CRM$' '^Exec=kole_crm$' '^Icon=co\.lumeqra\.crm$' '^Categories=.+;$'; do
+for line in '^Name=KOLE-CRM$' '^Exec=kole_crm$' '^Icon=co\.lumeqra\.crm$' '^Categories=.+;$' \
+            '^StartupWMClass=co\.lumeqra\.crm$'; do
     expect "$desktop" "$line" "desktop entry lacks $line"
 done
+# The AppStream metadata names the desktop entry and passes the validator.
+metainfo_dir=$(mktemp -d)
+trap 'rm -rf "$metainfo_dir"' EXIT
+dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/share/metainfo/co.lumeqra.crm.metainfo.xml \
+    > "$metainfo_dir/co.lumeqra.crm.metainfo.xml"
+expect "$(cat "$metainfo_dir/co.lumeqra.crm.metainfo.xml")" '<launchable type="desktop-id">co\.lumeqra\.crm\.desktop<' \
+    "the AppStream metadata does not name the desktop entry"
+appstreamcli validate --no-net --pedantic "$metainfo_dir/co.lumeqra.crm.metainfo.xml" \
+    || fail "the AppStream metadata does not validate"
 
 lintian --fail-on error --tag-display-limit 0 "$package"
 
@@ -42,7 +54,7 @@ python3 tests/packages/run_installed.py /usr/bin/kole_crm KOLE-CRM || status=$?
 "${sudo[@]}" dpkg --purge "$name"
 ((status == 0)) || fail "the installed shell did not run to its window and exit normally"
 for file in /usr/bin/kole_crm /usr/share/applications/co.lumeqra.crm.desktop \
-            /usr/share/icons/hicolor/256x256/apps/co.lumeqra.crm.png /usr/share/doc/"$name"; do
+            /usr/share/metainfo/co.lumeqra.crm.metainfo.xml /usr/share/icons/hicolor/256x256/apps/co.lumeqra.crm.png /usr/share/doc/"$name"; do
     [[ ! -e $file ]] || fail "$file left behind after removal"
 done
 echo "check-deb: $package passed ($(stat -c %s "$package") bytes)"

@@ -6,9 +6,9 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtk-3-dev libwebkit2gtk-4.1-dev
-          libsoup-3.0-dev xvfb xauth)
+          libsoup-3.0-dev libidn2-dev xvfb xauth)
 # Building and checking the .deb and the MSI (the MSI's install test runs under wine).
-packaging=(dpkg-dev lintian wixl msitools wine wine64 x11-utils)
+packaging=(dpkg-dev lintian appstream wixl msitools wine wine64 x11-utils)
 case "${1:-}" in
 --packages)
     packages+=("${packaging[@]}")
@@ -20,6 +20,8 @@ case "${1:-}" in
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine msitools)
     # A window manager for the tests that maximize the window.
     packages+=(openbox)
+    # A spelling dictionary, for the test of spell checking in the locale's language.
+    packages+=(hunspell-en-us)
     # Tools that may come from elsewhere than Debian's packages count when present.
     command -v python3 >/dev/null || packages+=(python3)
     command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)

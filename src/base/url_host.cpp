@@ -1,5 +1,6 @@
 #include "base/url_host.h"
 
+#include "base/domain_to_ascii.h"
 #include "base/url_percent.h"
 
 #include <array>
@@ -269,15 +270,41 @@ std::string serialize_ipv6(const std::array<std::uint16_t, 8>& address)
     return out;
 }
 
-bool starts_with_punycode_prefix(std::string_view label)
+bool has_punycode_label(std::string_view domain)
 {
-    return label.size() >= 4 && label.substr(0, 4) == "xn--";
+    for (std::size_t start = 0; start <= domain.size();) {
+        const auto dot = domain.find('.', start);
+        const auto end = dot == std::string_view::npos ? domain.size() : dot;
+        const auto label = domain.substr(start, end - start);
+        if (label.size() >= 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' && label[2] == '-'
+            && label[3] == '-')
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool has_non_ascii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
 }
 
 Result<Host> parse_domain(std::string_view input)
 {
-    // The percent-decoded input, lowercased as the ASCII path of domain-to-ASCII does.
     std::string domain = percent_decode(input);
+    // Unicode and punycode domains take the whole domain-to-ASCII step; the others
+    // only its ASCII part, lowercasing, which gives the same answer.
+    if (has_non_ascii(domain) || has_punycode_label(domain)) {
+        auto ascii = domain_to_ascii(domain);
+        if (!ascii) {
+            return ascii.error();
+        }
+        domain = std::move(*ascii);
+    }
     for (char& c : domain) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x80) {
@@ -292,14 +319,6 @@ Result<Host> parse_domain(std::string_view input)
     }
     if (domain.empty()) {
         return Error("empty host");
-    }
-    for (std::size_t start = 0; start <= domain.size();) {
-        const auto dot = domain.find('.', start);
-        const auto end = dot == std::string::npos ? domain.size() : dot;
-        if (starts_with_punycode_prefix(std::string_view(domain).substr(start, end - start))) {
-            return Error("punycode host");
-        }
-        start = end + 1;
     }
     if (ends_in_a_number(domain)) {
         return parse_ipv4(domain);

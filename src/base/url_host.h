@@ -19,8 +19,8 @@ struct Host {
     std::string text;  // serialized: "example.com", "1.2.3.4", "[::1]", ...
 };
 
-// Fails with a short reason. Non-ASCII and punycode ("xn--") domains are refused:
-// the shell has no IDNA tables.
+// Fails with a short reason. Non-ASCII and punycode ("xn--") domains go through
+// domain_to_ascii (refused in builds without IDNA tables).
 Result<Host> parse_host(std::string_view input, HostSyntax syntax);
 
 }  // namespace kole::url_detail

@@ -265,8 +265,9 @@ struct WebViewOptions {
     // Asked before every top-level navigation; false cancels it.
     std::function<bool(const std::string& url)> on_navigation;
     std::function<void(PageLoad, const std::string& url)> on_page_load;
-    // The engine's page process died (crashed, or killed for memory). True: load the
-    // start address again; the backend does.
+    // The engine's page process died (crashed, or killed for memory). True: the backend
+    // loads a page again (GTK: the address it was on; Windows: the start address).
+    // False: GTK shows its error page with "Try again"; Windows leaves the view as is.
     std::function<bool()> on_page_process_gone;
     // Files dragged in from outside, while external_drop is false.
     std::function<void(const DragEvent&)> on_drag;

@@ -36,7 +36,33 @@ std::size_t extension_start(std::string_view name)
     return dot;
 }
 
+// The longest start of `text` of at most `max_bytes` bytes that ends on a UTF-8
+// character boundary.
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes)
+{
+    if (text.size() <= max_bytes)
+        return text;
+    std::size_t end = max_bytes;
+    // Continuation bytes (10xxxxxx) belong to the character before them.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
 }  // namespace
+
+std::string shorten_file_name(std::string_view name, std::size_t max_bytes)
+{
+    if (name.size() <= max_bytes)
+        return std::string(name);
+    const auto split = extension_start(name);
+    const auto extension = name.substr(split);
+    // An extension that leaves no room for a stem is no extension worth keeping.
+    if (extension.size() > max_bytes / 2)
+        return std::string(trim_spaces_and_dots(utf8_prefix(name, max_bytes)));
+    const auto stem = utf8_prefix(name.substr(0, split), max_bytes - extension.size());
+    return std::string(stem) + std::string(extension);
+}
 
 std::string download_file_name(std::string_view suggested)
 {
@@ -49,7 +75,7 @@ std::string download_file_name(std::string_view suggested)
             name += c;
     }
     // Leading dots would hide the file; trailing ones and spaces confuse file managers.
-    name = std::string(trim_spaces_and_dots(name));
+    name = shorten_file_name(trim_spaces_and_dots(name), max_download_name_bytes);
     return name.empty() ? "download" : name;
 }
 
@@ -89,6 +115,12 @@ DownloadNotice download_failed_notice(std::string_view product, std::string_view
     // The reason may name the file, whose name the server chose.
     return {std::string(product) + ": " + std::string(file_name) + " could not be downloaded",
             notification::escape_notification_markup(reason)};
+}
+
+DownloadNotice download_refused_notice(std::string_view product, std::string_view file_name)
+{
+    return {std::string(product) + ": " + std::string(file_name) + " was not downloaded",
+            "The page started several downloads by itself in a short time."};
 }
 
 }  // namespace kole::window

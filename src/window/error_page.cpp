@@ -2,27 +2,34 @@
 
 #include <kole/embedded_scripts.h>
 
+#include <algorithm>
 #include <array>
 
 namespace kole::window {
 
 namespace {
 
-constexpr std::array retry_delays {std::chrono::seconds(2), std::chrono::seconds(3), std::chrono::seconds(5),
-                                   std::chrono::seconds(5), std::chrono::seconds(10), std::chrono::seconds(10),
-                                   std::chrono::seconds(15), std::chrono::seconds(30), std::chrono::seconds(30),
-                                   std::chrono::seconds(30)};
+// The last one repeats for as long as the error page is shown.
+constexpr std::array retry_delays {std::chrono::seconds(2),  std::chrono::seconds(3),  std::chrono::seconds(5),
+                                   std::chrono::seconds(5),  std::chrono::seconds(10), std::chrono::seconds(10),
+                                   std::chrono::seconds(15), std::chrono::seconds(30)};
 
-std::string_view fact(const ErrorPageFacts& facts, std::string_view name)
+std::string fact(const ErrorPageFacts& facts, std::string_view name)
 {
+    if (name == "heading")
+        return error_page_heading(facts.product, facts.failure);
+    if (name == "retrying") {
+        return retries_by_itself(facts.failure) ? std::string(facts.product) + " tries again by itself while this page is shown."
+                                                : std::string();
+    }
     if (name == "product")
-        return facts.product;
+        return std::string(facts.product);
     if (name == "url")
-        return facts.url;
+        return std::string(facts.url);
     if (name == "reason")
-        return load_failure_reason(facts.failure);
+        return std::string(load_failure_reason(facts.failure));
     if (name == "details")
-        return facts.details;
+        return std::string(facts.details);
     return {};
 }
 
@@ -41,10 +48,24 @@ std::string_view load_failure_reason(LoadFailure failure)
         return "The server took too long to answer.";
     case LoadFailure::secure_connection:
         return "A secure connection to the server could not be made.";
+    case LoadFailure::page_crashed:
+        return "The page stopped working several times in a short while.";
     case LoadFailure::other:
         break;
     }
     return "The page could not be loaded.";
+}
+
+std::string error_page_heading(std::string_view product, LoadFailure failure)
+{
+    if (failure == LoadFailure::page_crashed)
+        return std::string(product) + " cannot show this page";
+    return std::string(product) + " cannot reach its server";
+}
+
+bool retries_by_itself(LoadFailure failure)
+{
+    return failure != LoadFailure::page_crashed;
 }
 
 std::string html_escape(std::string_view text)
@@ -84,11 +105,9 @@ std::string error_page_html(const ErrorPageFacts& facts)
     }
 }
 
-std::optional<std::chrono::seconds> retry_delay(unsigned attempt)
+std::chrono::seconds retry_delay(unsigned attempt)
 {
-    if (attempt >= retry_delays.size())
-        return std::nullopt;
-    return retry_delays[attempt];
+    return retry_delays[std::min<std::size_t>(attempt, retry_delays.size() - 1)];
 }
 
 }  // namespace kole::window

@@ -6,7 +6,6 @@
 // grants it nothing.
 
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +18,8 @@ enum class LoadFailure {
     timed_out,
     secure_connection,
     other,
+    // The page's process died, and the page was reloaded too often already.
+    page_crashed,
 };
 
 std::string_view load_failure_reason(LoadFailure failure);
@@ -31,15 +32,23 @@ struct ErrorPageFacts {
     std::string_view details;
 };
 
-// The error page's HTML: the embedded template with every value HTML-escaped.
+// The heading: the server cannot be reached, or (for a crashed page) the page
+// cannot be shown.
+std::string error_page_heading(std::string_view product, LoadFailure failure);
+
+// The error page's HTML: the embedded template with every value HTML-escaped. A
+// crashed page is tried again only when the person asks; the others by themselves.
 std::string error_page_html(const ErrorPageFacts& facts);
 
 // Escapes text for an HTML element or a quoted attribute value.
 std::string html_escape(std::string_view text);
 
+// Whether the page is tried again by itself while the error page is shown.
+bool retries_by_itself(LoadFailure failure);
+
 // How long to wait before automatic retry number `attempt` (from 0) while the error
-// page is shown: a few seconds, growing, until the bound, after which the page
-// waits for the network to come back or for the person to press "Try again".
-std::optional<std::chrono::seconds> retry_delay(unsigned attempt);
+// page is shown: a few seconds at first, growing to every 30 seconds, for as long as
+// the page is shown.
+std::chrono::seconds retry_delay(unsigned attempt);
 
 }  // namespace kole::window

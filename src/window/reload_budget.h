@@ -1,6 +1,6 @@
 #pragma once
 
-// How often a dead page process may be replaced by loading the start address again:
+// How often a dead page process may be replaced by loading its page again:
 // a page that kills its process on every load must not keep the shell reloading.
 
 #include <chrono>

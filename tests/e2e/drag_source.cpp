@@ -4,6 +4,9 @@
 //
 //   kole_drag_source <file> <x> <y> drop|leave
 //
+// Instead of a file, "link:<address>" offers a web link (text/uri-list) and
+// "text:<words>" plain text (text/plain), as other programs drag them.
+//
 // Presses on its own window, drags to root position (x, y) in small steps, then for
 // "drop" releases there; for "leave" comes back and releases over itself. Prints
 // "drag ended" when GTK reports the end of the drag, and exits.
@@ -21,6 +24,7 @@ namespace {
 
 struct Plan {
     std::string uri;
+    std::string text;  // offered as plain text instead, when set
     int x = 0;
     int y = 0;
     bool drop = true;
@@ -76,6 +80,10 @@ gboolean start(gpointer data)
 void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint, gpointer data)
 {
     auto& plan = *static_cast<Plan*>(data);
+    if (!plan.text.empty()) {
+        gtk_selection_data_set_text(selection, plan.text.c_str(), -1);
+        return;
+    }
     gchar* uris[] = {const_cast<gchar*>(plan.uri.c_str()), nullptr};
     gtk_selection_data_set_uris(selection, uris);
 }
@@ -101,14 +109,21 @@ int main(int argc, char** argv)
     }
     gtk_init(&argc, &argv);
     Plan plan;
-    GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(argv[1], nullptr, &error);
-    if (!uri) {
-        std::fprintf(stderr, "%s\n", error->message);
-        return 2;
+    const std::string what = argv[1];
+    if (what.rfind("link:", 0) == 0) {
+        plan.uri = what.substr(5);
+    } else if (what.rfind("text:", 0) == 0) {
+        plan.text = what.substr(5);
+    } else {
+        GError* error = nullptr;
+        gchar* uri = g_filename_to_uri(argv[1], nullptr, &error);
+        if (!uri) {
+            std::fprintf(stderr, "%s\n", error->message);
+            return 2;
+        }
+        plan.uri = uri;
+        g_free(uri);
     }
-    plan.uri = uri;
-    g_free(uri);
     plan.x = std::atoi(argv[2]);
     plan.y = std::atoi(argv[3]);
     plan.drop = std::string(argv[4]) == "drop";
@@ -125,7 +140,7 @@ int main(int argc, char** argv)
     gtk_window_move(GTK_WINDOW(window), 0, 0);
     GtkWidget* area = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(window), area);
-    GtkTargetEntry target {const_cast<gchar*>("text/uri-list"), 0, 0};
+    GtkTargetEntry target {const_cast<gchar*>(plan.text.empty() ? "text/uri-list" : "text/plain"), 0, 0};
     gtk_drag_source_set(area, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
     g_signal_connect(area, "drag-data-get", G_CALLBACK(on_drag_data_get), &plan);
     g_signal_connect(area, "drag-end", G_CALLBACK(on_drag_end), nullptr);

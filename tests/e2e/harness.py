@@ -126,7 +126,25 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                 page = handle.read()
         headers = self.server.fixture.headers.get(path, ())
         time.sleep(self.server.fixture.delays.get(path, 0))
+        ending = self.server.fixture.cut_off.get(path)
+        if ending:
+            self._send_part(page, headers, ending)
+            return
         self._send(200, page, headers=headers)
+
+    def _send_part(self, body, headers, ending):
+        """Promises the body twice over, sends it once, then hangs up or stalls."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(2 * len(body)))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+        if ending == "stall":
+            self.server.fixture.stalled.wait(60)
+        self.close_connection = True
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length") or 0)
@@ -155,6 +173,9 @@ class FixtureServer:
         self.pages = {}
         self.headers = {}
         self.delays = {}  # path: seconds before the page is answered
+        # Path -> "hang up" or "stall": the response breaks off after a part of its body.
+        self.cut_off = {}
+        self.stalled = threading.Event()
         self.reports = queue.Queue()
         self.server = _Server(("127.0.0.1", port), _Handler)
         self.server.fixture = self
@@ -166,6 +187,7 @@ class FixtureServer:
         return self.reports.get(timeout=timeout)
 
     def close(self):
+        self.stalled.set()
         self.server.shutdown()
         self.server.server_close()
 
@@ -316,6 +338,16 @@ class X11:
                 return windows[0]
             time.sleep(0.1)
         raise AssertionError("no window titled %r appeared" % title)
+
+    def wm_class(self, window):
+        """The window's WM_CLASS as (instance, class): what docks group windows by."""
+        class ClassHint(ctypes.Structure):
+            _fields_ = [("res_name", ctypes.c_char_p), ("res_class", ctypes.c_char_p)]
+        hint = ClassHint()
+        self.lib.XGetClassHint.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ClassHint)]
+        if not self.lib.XGetClassHint(self.display, window, ctypes.byref(hint)):
+            return None
+        return (hint.res_name.decode(), hint.res_class.decode())
 
     def move_resize(self, window, x, y, width, height):
         """Moves and resizes a top-level window, as a user does through the window manager."""

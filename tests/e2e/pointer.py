@@ -9,7 +9,7 @@ import time
 
 
 class Pointer:
-    """Moves the pointer and presses its left button on a display, as a user would."""
+    """Moves the pointer and presses its buttons on a display, as a user would."""
 
     def __init__(self, display):
         self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
@@ -34,11 +34,12 @@ class Pointer:
         self.x11.XSync(self.display, 0)
         time.sleep(0.1)
 
-    def click(self, x, y, count=1):
+    def click(self, x, y, count=1, button=1):
+        """Clicks a button: 1 is the left one, 8 and 9 the side buttons (back, forward)."""
         self.move(x, y)
         for _ in range(count):
-            self.xtst.XTestFakeButtonEvent(self.display, 1, 1, 0)
-            self.xtst.XTestFakeButtonEvent(self.display, 1, 0, 0)
+            self.xtst.XTestFakeButtonEvent(self.display, button, 1, 0)
+            self.xtst.XTestFakeButtonEvent(self.display, button, 0, 0)
             self.x11.XSync(self.display, 0)
             time.sleep(0.05)
         time.sleep(0.2)

@@ -4,8 +4,10 @@ import os
 import socket
 import time
 import unittest
+import urllib.parse
 
 from harness import FIXTURES, FixtureServer, Keyboard, NotificationRecorder, ShellTestCase
+from pointer import Pointer
 
 
 def fixture(name):
@@ -110,41 +112,116 @@ class BrowserRuntime(ShellTestCase, unittest.TestCase):
 class Downloads(ShellTestCase, unittest.TestCase):
     EXPORT = b"id;name\n1;Ann\xc3\xa9\n2;Bo\r\n\x00\xff"
 
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.pointer = Pointer(cls.display)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.pointer.close()
+        super().tearDownClass()
+
     def setUp(self):
         super().setUp()
         self.recorder = NotificationRecorder(self.bus, self.home)
         self.server.pages["index.html"] = fixture("download.html")
-        self.server.pages["export.csv"] = self.EXPORT
-        self.server.headers["export.csv"] = [("Content-Disposition", 'attachment; filename="export.csv"')]
+        self.serve_export("export.csv")
+        self.folder = os.path.join(self.home, "Downloads")
 
     def tearDown(self):
         self.recorder.close()
         super().tearDown()
 
+    def serve_export(self, name):
+        self.server.pages["export.csv"] = self.EXPORT
+        self.server.headers["export.csv"] = [
+            ("Content-Disposition", "attachment; filename*=UTF-8''" + urllib.parse.quote(name))]
+
+    def click_export(self):
+        window = self.x11.wait_for_window("KOLE-CRM")
+        attributes = self.x11.attributes(window[0])
+        self.pointer.click(attributes.x + attributes.width // 2, attributes.y + attributes.height // 2)
+
+    def saved(self):
+        files = {}
+        for name in os.listdir(self.folder):
+            with open(os.path.join(self.folder, name), "rb") as handle:
+                files[name] = handle.read()
+        return files
+
     def test_saved_into_the_download_folder_never_overwritten_and_announced(self):
         self.start_shell()
-        self.assertEqual(self.report(timeout=60), {"clicked": True})
-        folder = os.path.join(self.home, "Downloads")
+        self.assertEqual(self.report(timeout=60), {"ready": True})
+        self.click_export()
+        self.recorder.wait_for(1)
+        self.click_export()
         received = self.recorder.wait_for(2)
         summaries = sorted(note["summary"] for note in received)
         self.assertEqual(summaries, ["KOLE-CRM: export (1).csv downloaded", "KOLE-CRM: export.csv downloaded"])
         for note in received:
             self.assertEqual(note["app_name"], "KOLE-CRM")
-            self.assertEqual(note["body"], "Saved in " + folder)
+            self.assertEqual(note["body"], "Saved in " + self.folder)
             self.assertIn("default", note["actions"])
-        self.assertEqual(sorted(os.listdir(folder)), ["export (1).csv", "export.csv"])
-        for name in os.listdir(folder):
-            with open(os.path.join(folder, name), "rb") as handle:
-                self.assertEqual(handle.read(), self.EXPORT, name)
+        self.assertEqual(self.saved(), {"export (1).csv": self.EXPORT, "export.csv": self.EXPORT})
+
+    def test_a_name_too_long_for_the_file_system_is_shortened(self):
+        name = "Kundenübersicht " * 20 + ".csv"  # 360 bytes
+        self.serve_export(name)
+        self.start_shell()
+        self.assertEqual(self.report(timeout=60), {"ready": True})
+        self.click_export()
+        received = self.recorder.wait_for(1)
+        saved = self.saved()
+        self.assertEqual(list(saved.values()), [self.EXPORT], received)
+        [saved_name] = saved
+        self.assertTrue(saved_name.endswith(".csv"), saved_name)
+        self.assertTrue(name.startswith(saved_name[:-4]), saved_name)
+        self.assertLessEqual(len(saved_name.encode()), 255 - len(" (9999).part.wkdownload"))
+        self.assertEqual([note["summary"] for note in received], ["KOLE-CRM: %s downloaded" % saved_name])
+
+    def test_a_page_starts_one_download_by_itself_and_no_more(self):
+        self.start_shell(frontend_url=self.server.url + "?by=page")
+        self.assertEqual(self.report(timeout=60), {"ready": True})
+        received = self.recorder.wait_for(3)
+        self.assertEqual(sorted(note["summary"] for note in received),
+                         ["KOLE-CRM: export.csv downloaded"] + ["KOLE-CRM: export.csv was not downloaded"] * 2)
+        time.sleep(1)
+        self.assertEqual(self.saved(), {"export.csv": self.EXPORT})
+
+    def test_a_download_cut_off_leaves_nothing_under_its_name(self):
+        self.server.cut_off["export.csv"] = "hang up"
+        self.start_shell()
+        self.assertEqual(self.report(timeout=60), {"ready": True})
+        self.click_export()
+        received = self.recorder.wait_for(1)
+        self.assertEqual([note["summary"] for note in received], ["KOLE-CRM: export.csv could not be downloaded"])
+        time.sleep(1)
+        self.assertEqual(self.saved(), {})
+
+    def test_a_download_running_when_the_window_closes_leaves_nothing_under_its_name(self):
+        self.server.cut_off["export.csv"] = "stall"
+        # Enough for WebKit to look at before it decides what the response is.
+        self.server.pages["export.csv"] = self.EXPORT * 4096
+        shell = self.start_shell()
+        self.assertEqual(self.report(timeout=60), {"ready": True})
+        self.click_export()
+        deadline = time.monotonic() + 30
+        while not (os.path.isdir(self.folder) and os.listdir(self.folder)) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertNotIn("export.csv", os.listdir(self.folder))
+        self.assertEqual(self.close_and_wait(shell), 0)
+        time.sleep(1)
+        self.assertEqual(os.listdir(self.folder), [])
 
     def test_a_failed_download_is_announced(self):
         # A file where the download folder should be: nothing can be saved.
-        open(os.path.join(self.home, "Downloads"), "w").close()
+        open(self.folder, "w").close()
         self.start_shell()
-        self.assertEqual(self.report(timeout=60), {"clicked": True})
-        received = self.recorder.wait_for(2)
-        self.assertEqual([note["summary"] for note in received],
-                         ["KOLE-CRM: export.csv could not be downloaded"] * 2)
+        self.assertEqual(self.report(timeout=60), {"ready": True})
+        self.click_export()
+        received = self.recorder.wait_for(1)
+        self.assertEqual([note["summary"] for note in received], ["KOLE-CRM: export.csv could not be downloaded"])
 
 
 if __name__ == "__main__":

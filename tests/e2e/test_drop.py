@@ -51,6 +51,12 @@ class Drop(ShellTestCase, unittest.TestCase):
                                               "payload": {"paths": [dropped], "position": {"x": 200, "y": 150}}})
         time.sleep(0.5)
         self.assertEqual(list(self.server.reports.queue), [])
+
+        # Text and web links from other programs are no files: nobody hears of them.
+        self.drag("text:some words", 300 + 200, 200 + 150, "drop")
+        self.drag("link:https://example.com/page", 300 + 200, 200 + 150, "drop")
+        time.sleep(0.5)
+        self.assertEqual(list(self.server.reports.queue), [])
         self.assertEqual(self.close_and_wait(shell), 0)
 
 

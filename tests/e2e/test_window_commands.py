@@ -163,6 +163,8 @@ class Menus(ShellTestCase, unittest.TestCase):
         self.assertEqual(built["bar"]["kind"], "Menu")
         # The menu bar sits above the web view, which got smaller.
         self.assertLess(built["heightAfter"], built["heightBefore"])
+        self.assertEqual(built["sizeAfter"][0], "ok")
+        self.assertEqual(built["sizeAfter"][1]["height"], built["heightAfter"] * built["pixelRatio"])
         self.assertEqual(built["popup"]["id"], "context")
         self.assertEqual([item["id"] for item in built["items"]], ["only-item"])
 

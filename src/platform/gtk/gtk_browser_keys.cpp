@@ -18,6 +18,7 @@ GtkBrowserKeys::GtkBrowserKeys(WebKitWebView* view, GtkErrorPage& error_page, Gt
     // WebKit reports Alt+Left and Alt+Right as handled even when the page does nothing
     // with them, so those two are taken before the page sees them.
     g_signal_connect(m_view, "key-press-event", G_CALLBACK(on_history_key), this);
+    g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_history_button), this);
 }
 
 GtkBrowserKeys::~GtkBrowserKeys()
@@ -38,6 +39,23 @@ gboolean GtkBrowserKeys::on_history_key(GtkWidget*, GdkEventKey* event, gpointer
     if (event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_KP_Left)
         webkit_web_view_go_back(self->m_view);
     else if (event->keyval == GDK_KEY_Right || event->keyval == GDK_KEY_KP_Right)
+        webkit_web_view_go_forward(self->m_view);
+    else
+        return FALSE;
+    return TRUE;
+}
+
+gboolean GtkBrowserKeys::on_history_button(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    // The side buttons of a mouse: 8 is back, 9 is forward.
+    constexpr guint back_button = 8;
+    constexpr guint forward_button = 9;
+    auto* self = static_cast<GtkBrowserKeys*>(data);
+    if (event->type != GDK_BUTTON_PRESS)
+        return FALSE;
+    if (event->button == back_button)
+        webkit_web_view_go_back(self->m_view);
+    else if (event->button == forward_button)
         webkit_web_view_go_forward(self->m_view);
     else
         return FALSE;

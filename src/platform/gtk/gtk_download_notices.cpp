@@ -149,4 +149,9 @@ void GtkDownloadNotices::failed(const std::string& file_name, const std::string&
     notify(m_shared, window::download_failed_notice(config::product_name, file_name, reason), {});
 }
 
+void GtkDownloadNotices::refused(const std::string& file_name)
+{
+    notify(m_shared, window::download_refused_notice(config::product_name, file_name), {});
+}
+
 }  // namespace kole::platform::gtk

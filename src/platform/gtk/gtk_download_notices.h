@@ -18,6 +18,7 @@ public:
 
     void finished(const std::filesystem::path& saved);
     void failed(const std::string& file_name, const std::string& reason);
+    void refused(const std::string& file_name);
 
     // What the bus callbacks need; it outlives this object while a call is out.
     struct Shared;

@@ -1,7 +1,6 @@
 #include "platform/gtk/gtk_error_page.h"
 
 #include "config/identity.h"
-#include "window/error_page.h"
 
 namespace kole::platform::gtk {
 
@@ -78,23 +77,41 @@ gboolean GtkErrorPage::on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri
     auto* self = static_cast<GtkErrorPage*>(data);
     if (!uri || !is_web_address(uri) || is_interruption(error))
         return FALSE;
-    self->show(uri, error);
+    const auto failure = g_network_monitor_get_network_available(self->m_monitor) ? classify(error)
+                                                                                 : window::LoadFailure::offline;
+    self->show(uri, failure, error->message);
     return TRUE;
 }
 
-void GtkErrorPage::show(const std::string& url, GError* error)
+void GtkErrorPage::page_process_gone(bool reload)
+{
+    const char* current = webkit_web_view_get_uri(m_view);
+    const std::string url = shown() ? m_failed_url : current ? current : "";
+    if (reload && !url.empty())
+        webkit_web_view_load_uri(m_view, url.c_str());
+    else if (reload)
+        webkit_web_view_reload(m_view);
+    else
+        show(url, window::LoadFailure::page_crashed, nullptr);
+}
+
+void GtkErrorPage::show(const std::string& url, window::LoadFailure failure, const char* details)
 {
     if (url != m_failed_url)
         m_attempt = 0;
     m_failed_url = url;
-    const std::string html = window::error_page_html(
-        {config::product_name, url, g_network_monitor_get_network_available(m_monitor) ? classify(error)
-                                                                                       : window::LoadFailure::offline,
-         error->message ? error->message : ""});
+    const std::string html =
+        window::error_page_html({config::product_name, url, failure, details ? details : ""});
     m_loading_error_page = true;
-    // No base address: the page is about:blank, an origin no grant covers.
-    webkit_web_view_load_html(m_view, html.c_str(), nullptr);
-    schedule_retry();
+    // The error page takes the failing address's place in the history; with no base
+    // address its document is about:blank, an origin no grant covers.
+    webkit_web_view_load_alternate_html(m_view, html.c_str(), url.c_str(), nullptr);
+    if (window::retries_by_itself(failure))
+        schedule_retry();
+    else if (m_timer) {
+        g_source_remove(m_timer);
+        m_timer = 0;
+    }
 }
 
 void GtkErrorPage::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
@@ -113,8 +130,11 @@ void GtkErrorPage::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoint
 void GtkErrorPage::on_network_changed(GNetworkMonitor* monitor, gboolean available, gpointer data)
 {
     auto* self = static_cast<GtkErrorPage*>(data);
-    if (available && g_network_monitor_get_connectivity(monitor) != G_NETWORK_CONNECTIVITY_LOCAL)
+    // A change of network may be the one that makes the server reachable again.
+    if (available && g_network_monitor_get_connectivity(monitor) != G_NETWORK_CONNECTIVITY_LOCAL) {
+        self->m_attempt = 0;
         self->retry_now();
+    }
 }
 
 gboolean GtkErrorPage::on_retry_timer(gpointer data)
@@ -130,8 +150,7 @@ void GtkErrorPage::schedule_retry()
 {
     if (m_timer)
         return;
-    if (auto delay = window::retry_delay(m_attempt))
-        m_timer = g_timeout_add_seconds(static_cast<guint>(delay->count()), on_retry_timer, this);
+    m_timer = g_timeout_add_seconds(static_cast<guint>(window::retry_delay(m_attempt).count()), on_retry_timer, this);
 }
 
 void GtkErrorPage::stop_retrying()

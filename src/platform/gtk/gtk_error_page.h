@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/error_page.h"
+
 #include <webkit2/webkit2.h>
 
 #include <string>
@@ -7,9 +9,11 @@
 namespace kole::platform::gtk {
 
 // Shows the shell's own error page when a page cannot be loaded, and loads the
-// page again: at once when the network comes back, and every few seconds for a
-// while. The error page is a document of its own (about:blank), so it never runs
-// on the failing page's origin and the bridge grants it nothing.
+// page again: at once when the network changes, and by itself every few seconds,
+// then every half minute, for as long as the error page is shown. The error page
+// stands at the failing page's place in the history, so Back, Forward and Reload
+// behave as on that page; its document is about:blank, never the failing page's
+// origin, so the bridge grants it nothing.
 class GtkErrorPage {
 public:
     explicit GtkErrorPage(WebKitWebView* view);
@@ -21,6 +25,9 @@ public:
     bool shown() const { return !m_failed_url.empty(); }
     // Loads the page that failed again.
     void retry_now();
+    // The page's process died. The current page is loaded again when `reload` is
+    // allowed; otherwise the error page waits for the person to try again.
+    void page_process_gone(bool reload);
 
 private:
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* uri, GError* error, gpointer self);
@@ -28,7 +35,7 @@ private:
     static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
     static gboolean on_retry_timer(gpointer self);
 
-    void show(const std::string& url, GError* error);
+    void show(const std::string& url, window::LoadFailure failure, const char* details);
     void schedule_retry();
     void stop_retrying();
 

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_runtime.h"
 
+#include "config/identity.h"
 #include "platform/gtk/dbus_notifications.h"
 #include "platform/gtk/gtk_webview.h"
 #include "platform/gtk/gtk_window.h"
@@ -11,8 +12,14 @@ namespace kole::platform {
 
 Result<std::unique_ptr<Runtime>> create_runtime()
 {
+    // The window's class and the application id are the desktop entry's id, so that
+    // docks and the window list show the window under the installed entry and icon.
+    const std::string identifier(config::identifier);
+    g_set_prgname(identifier.c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return Error("failed to initialize GTK: no display could be opened");
+    // After GTK's start, which sets the class to the program name capitalised.
+    gdk_set_program_class(identifier.c_str());
     return std::unique_ptr<Runtime>(std::make_unique<gtk::GtkRuntime>());
 }
 

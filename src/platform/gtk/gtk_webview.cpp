@@ -3,6 +3,7 @@
 #include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_browser_features.h"
 #include "platform/gtk/gtk_runtime.h"
+#include "platform/gtk/gtk_spelling.h"
 
 #include <kole/embedded_scripts.h>
 #include <libsoup/soup.h>
@@ -21,7 +22,8 @@ struct GtkShellWebView::Hooks {
     // tracked here: the enter goes out once the files are known, and a leave only
     // when no drop follows it.
     struct Drag {
-        enum class Phase { none, entering, inside, dropping };
+        // refused: the drag carries no local file; it is taken from the page and ignored.
+        enum class Phase { none, entering, inside, dropping, refused };
         GdkDragContext* context = nullptr;  // compared only, never used after the drag
         Phase phase = Phase::none;
         bool entered = false;
@@ -33,6 +35,7 @@ struct GtkShellWebView::Hooks {
     GtkRuntime* runtime = nullptr;
     GtkShellWindow* window = nullptr;
     WebViewOptions options;
+    GtkBrowserFeatures* browser = nullptr;  // while the web view lives
     Drag drag;
     std::weak_ptr<Hooks> self;
 };
@@ -298,13 +301,20 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
     return nullptr;  // window.open returns null
 }
 
+// The page the person was on comes back; once reloads are spent, the error page
+// stands in for it, with its "Try again".
+void bring_back_page(GtkShellWebView::Hooks* hooks, bool reload)
+{
+    if (hooks->browser)
+        hooks->browser->error_page.page_process_gone(reload);
+}
+
 // The page's process is gone: the view would stay blank for good. Requests still
 // pending from the dead page are answered into nothing.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
 {
     auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
-    if (hooks->options.on_page_process_gone && hooks->options.on_page_process_gone())
-        webkit_web_view_load_uri(view, hooks->options.start_url.c_str());
+    bring_back_page(hooks, hooks->options.on_page_process_gone && hooks->options.on_page_process_gone());
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
@@ -347,6 +357,25 @@ void report_drag(GtkShellWebView::Hooks* hooks, DragEvent::Kind kind)
     hooks->options.on_drag(event);
 }
 
+bool offers_uri_list(GdkDragContext* context)
+{
+    const GdkAtom uri_list = gdk_atom_intern_static_string("text/uri-list");
+    for (GList* target = gdk_drag_context_list_targets(context); target; target = target->next) {
+        if (GDK_POINTER_TO_ATOM(target->data) == uri_list)
+            return true;
+    }
+    return false;
+}
+
+// Text, web links and other data dragged in are no files: no event is reported, and
+// the drop is declined, as the Windows drop target does.
+void decline(GtkShellWebView::Hooks* hooks, GdkDragContext* context, guint time)
+{
+    gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+    if (hooks->drag.context != context)
+        hooks->drag = {context, GtkShellWebView::Hooks::Drag::Phase::refused, false, {}, {}, hooks->drag.serial + 1};
+}
+
 void request_files(GtkWidget* widget, GdkDragContext* context, guint time)
 {
     gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
@@ -371,6 +400,11 @@ gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* context, int x, int y
     if (!is_ours(hooks, context))
         return FALSE;
     auto& drag = hooks->drag;
+    if (!offers_uri_list(context)
+        || (drag.context == context && drag.phase == GtkShellWebView::Hooks::Drag::Phase::refused)) {
+        decline(hooks, context, time);
+        return TRUE;
+    }
     ++drag.serial;
     gdk_drag_status(context, GDK_ACTION_COPY, time);
     drag.position = drag_position(hooks, x, y);
@@ -389,6 +423,12 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, int x, int y, 
     if (!is_ours(hooks, context))
         return FALSE;
     auto& drag = hooks->drag;
+    if (!offers_uri_list(context)
+        || (drag.context == context && drag.phase == GtkShellWebView::Hooks::Drag::Phase::refused)) {
+        drag = {nullptr, GtkShellWebView::Hooks::Drag::Phase::none, false, {}, {}, drag.serial + 1};
+        gtk_drag_finish(context, FALSE, FALSE, time);
+        return TRUE;
+    }
     ++drag.serial;  // the leave GTK sent just before is not a real one
     drag.context = context;
     drag.phase = GtkShellWebView::Hooks::Drag::Phase::dropping;
@@ -410,6 +450,11 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, int, int,
         return;
     if (drag.phase == Phase::entering) {
         drag.paths = dropped_paths(selection);
+        if (drag.paths.empty()) {
+            drag.phase = Phase::refused;
+            gdk_drag_status(context, static_cast<GdkDragAction>(0), time);
+            return;
+        }
         drag.phase = Phase::inside;
         drag.entered = true;
         report_drag(hooks, DragEvent::Kind::enter);
@@ -417,6 +462,11 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* context, int, int,
         auto paths = dropped_paths(selection);
         if (!paths.empty() || drag.paths.empty())
             drag.paths = std::move(paths);
+        if (drag.paths.empty()) {
+            drag = {nullptr, Phase::none, false, {}, {}, drag.serial + 1};
+            gtk_drag_finish(context, FALSE, FALSE, time);
+            return;
+        }
         if (!drag.entered)
             report_drag(hooks, DragEvent::Kind::enter);
         report_drag(hooks, DragEvent::Kind::drop);
@@ -444,6 +494,14 @@ void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer d
         if (entered)
             report_drag(alive.get(), DragEvent::Kind::leave);
     });
+}
+
+std::vector<std::string> scheme_names(const std::vector<std::pair<std::string, SchemeHandler>>& schemes)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, handler] : schemes)
+        names.push_back(name);
+    return names;
 }
 
 GObjectPtr<WebKitSettings> make_settings(const WebViewSettings& wanted)
@@ -484,6 +542,8 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
     const std::string cookie_file = (opts.profile.data / "cookies.sqlite").string();
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                  cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+
+    enable_spell_checking(context.get());
 
     auto* security = webkit_web_context_get_security_manager(context.get());
     for (const auto& [scheme, handler] : opts.schemes) {
@@ -542,7 +602,8 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_grab_focus(GTK_WIDGET(view));
     auto shell_view = std::unique_ptr<GtkShellWebView>(new GtkShellWebView(view, std::move(hooks)));
-    shell_view->m_browser = std::make_unique<GtkBrowserFeatures>(view);
+    shell_view->m_browser = std::make_unique<GtkBrowserFeatures>(view, scheme_names(opts.schemes));
+    shell_view->m_hooks->browser = shell_view->m_browser.get();
     webkit_web_view_load_uri(view, opts.start_url.c_str());
     return shell_view;
 }
@@ -604,6 +665,7 @@ void GtkShellWebView::destroy()
         return;
     auto* view = m_view;
     m_view = nullptr;
+    m_hooks->browser = nullptr;
     m_browser.reset();
     g_signal_handlers_disconnect_by_data(view, m_hooks.get());
     if (auto* content = webkit_web_view_get_user_content_manager(view))

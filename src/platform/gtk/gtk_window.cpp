@@ -143,15 +143,9 @@ void GtkShellWindow::on_destroy(GtkWidget*, gpointer self)
 gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self)
 {
     auto* window = static_cast<GtkShellWindow*>(self);
-    auto size = window->inner_size();
+    // With content, its new allocation comes later and reports the size then.
+    window->report_size_if_changed();
     auto position = window->outer_position();
-    if ((size.width != window->m_last_size.width || size.height != window->m_last_size.height)
-        && !(window->m_state & GDK_WINDOW_STATE_ICONIFIED)) {
-        window->m_last_size = size;
-        WindowEvent event {WindowEvent::Kind::resized};
-        event.size = size;
-        window->report(event);
-    }
     if (position.x != window->m_last_position.x || position.y != window->m_last_position.y) {
         window->m_last_position = position;
         WindowEvent event {WindowEvent::Kind::moved};
@@ -159,6 +153,22 @@ gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer s
         window->report(event);
     }
     return FALSE;
+}
+
+void GtkShellWindow::on_content_allocated(GtkWidget*, GdkRectangle*, gpointer self)
+{
+    static_cast<GtkShellWindow*>(self)->report_size_if_changed();
+}
+
+void GtkShellWindow::report_size_if_changed()
+{
+    auto size = inner_size();
+    if ((size.width == m_last_size.width && size.height == m_last_size.height) || (m_state & GDK_WINDOW_STATE_ICONIFIED))
+        return;
+    m_last_size = size;
+    WindowEvent event {WindowEvent::Kind::resized};
+    event.size = size;
+    report(event);
 }
 
 gboolean GtkShellWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self)
@@ -247,7 +257,13 @@ PhysicalSize GtkShellWindow::inner_size() const
     if (!m_window)
         return {};
     int width = 0, height = 0;
-    gtk_window_get_size(m_window, &width, &height);
+    // The client area is the web view's: a menu bar above it is outside, as on Windows.
+    if (m_content && gtk_widget_get_mapped(m_content)) {
+        width = gtk_widget_get_allocated_width(m_content);
+        height = gtk_widget_get_allocated_height(m_content);
+    } else {
+        gtk_window_get_size(m_window, &width, &height);
+    }
     const double scale = scale_factor();
     return {static_cast<std::uint32_t>(std::max(0, width) * scale),
             static_cast<std::uint32_t>(std::max(0, height) * scale)};

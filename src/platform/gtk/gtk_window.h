@@ -37,6 +37,7 @@ public:
 
 private:
     void report(const WindowEvent& event);
+    void report_size_if_changed();
     GtkShellWindow(GtkWindow* window, const config::WindowConfig& config, WindowCallbacks callbacks);
     void connect_signals();
     void disconnect_theme_watch();
@@ -46,6 +47,7 @@ private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+    static void on_content_allocated(GtkWidget*, GdkRectangle*, gpointer self);
     static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
     static void on_scale_changed(GObject*, GParamSpec*, gpointer self);

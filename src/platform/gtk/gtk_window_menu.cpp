@@ -15,11 +15,13 @@ void GtkShellWindow::set_content(GtkWidget* content)
     gtk_box_pack_end(GTK_BOX(m_box), content, TRUE, TRUE, 0);
     m_content = content;
     g_object_add_weak_pointer(G_OBJECT(content), reinterpret_cast<gpointer*>(&m_content));
+    g_signal_connect(content, "size-allocate", G_CALLBACK(on_content_allocated), this);
 }
 
 void GtkShellWindow::forget_children()
 {
     if (m_content) {
+        g_signal_handlers_disconnect_by_data(m_content, this);
         g_object_remove_weak_pointer(G_OBJECT(m_content), reinterpret_cast<gpointer*>(&m_content));
         m_content = nullptr;
     }

@@ -157,6 +157,27 @@ TEST(Url, NormalizesPathsAndEscapes)
     }
 }
 
+TEST(Url, InternationalHostsBecomePunycode)
+{
+    struct Case {
+        const char* input;
+        const char* href;
+    } cases[] = {
+        {"http://b\xC3\xBC" "cher.example/", "http://xn--bcher-kva.example/"},
+        {"https://B\xC3\x9C" "CHER.example/", "https://xn--bcher-kva.example/"},
+        {"http://b%C3%BC" "cher.example/", "http://xn--bcher-kva.example/"},
+        {"http://XN--BCHER-KVA.example/", "http://xn--bcher-kva.example/"},
+        // Non-transitional: the sharp s stays a letter of its own.
+        {"http://fa\xC3\x9F.de/", "http://xn--fa-hia.de/"},
+        // Full-width letters and the ideographic full stop map to ASCII.
+        {"http://\xEF\xBD\x85x\xE3\x80\x82com/", "http://ex.com/"},
+        {"http://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84/", "http://xn--e1afmkfd.xn--p1ai/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_ok(c.input).href(), c.href) << c.input;
+    }
+}
+
 TEST(Url, RejectsInvalidInput)
 {
     const auto opaque_base = parse_ok("mailto:x");
@@ -164,7 +185,8 @@ TEST(Url, RejectsInvalidInput)
                               "http://h:8a/", "http://a b/", "http://a%25b/", "http://a%2Fb/", "http://1.2.3.256/",
                               "http://1.2.3.4.5/", "http://4294967296/", "http://09/", "http://[::1/", "http://[1::2::3]/",
                               "http://[::1.2.3]/", "http://[1:2:3:4:5:6:7:8:9]/", "foo://a b/", "foo://h:x/",
-                              "http://b\xC3\xBC" "cher.example/", "http://xn--bcher-kva.example/"}) {
+                              "http://xn--a.example/", "http://b%FCcher.example/", "http://\xE2\x80\x8D" "a.example/",
+                              "http://\xEF\xBD\x85x%2F.example/"}) {
         const auto url = Url::parse(input);
         ASSERT_FALSE(url.ok()) << input;
         EXPECT_EQ(url.error().message().rfind("invalid URL: ", 0), 0u) << url.error().message();

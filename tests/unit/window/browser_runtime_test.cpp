@@ -1,3 +1,4 @@
+#include "window/download_gate.h"
 #include "window/download_name.h"
 #include "window/error_page.h"
 #include "window/find_text.h"
@@ -33,6 +34,60 @@ TEST(DownloadName, KeepsOnlyAFileNameOfWhatWasSuggested)
     };
     for (const auto& c : cases)
         EXPECT_EQ(download_file_name(c.suggested), c.name) << c.suggested;
+}
+
+TEST(DownloadName, LongNamesAreCutAtACharacterBoundaryKeepingTheExtension)
+{
+    const std::string e_acute = "\xc3\xa9";  // two bytes
+    std::string long_stem;
+    for (int i = 0; i < 200; ++i)
+        long_stem += e_acute;
+    struct Case {
+        std::string name;
+        std::size_t max;
+        std::string shortened;
+    };
+    const Case cases[] = {
+        {"short.pdf", 20, "short.pdf"},
+        {"abcdefghij.pdf", 10, "abcdef.pdf"},
+        {"ab" + e_acute + e_acute + ".pdf", 9, "ab" + e_acute + ".pdf"},
+        {"logs-of-many-days.tar.gz", 16, "logs-of-m.tar.gz"},
+        {"noextension-at-all", 5, "noext"},
+        {"x." + std::string(40, 'e'), 20, "x." + std::string(18, 'e')},
+        {e_acute + e_acute + e_acute, 5, e_acute + e_acute},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shorten_file_name(c.name, c.max), c.shortened) << c.name;
+        EXPECT_LE(shorten_file_name(c.name, c.max).size(), c.max) << c.name;
+    }
+
+    // What a server suggests always leaves room for a number and the partial suffix.
+    const std::string name = download_file_name(long_stem + ".csv");
+    EXPECT_LE(name.size(), max_download_name_bytes);
+    EXPECT_GE(name.size(), max_download_name_bytes - 1);
+    EXPECT_EQ(name.substr(name.size() - 4), ".csv");
+    EXPECT_EQ(name.substr(0, name.size() - 4).size() % 2, 0u) << "a character was cut in half";
+    EXPECT_LE(numbered_file_name(name, 9999).size() + partial_download_suffix.size() + 11, 255u);
+}
+
+TEST(DownloadGate, APageStartsOneDownloadByItselfThenWaits)
+{
+    using namespace std::chrono_literals;
+    DownloadGate gate(10s);
+    const DownloadGate::Clock::time_point t0 {};
+    struct Step {
+        std::chrono::seconds at;
+        DownloadStart start;
+        bool allowed;
+    };
+    const Step steps[] = {
+        {0s, DownloadStart::by_page, true},    {1s, DownloadStart::by_page, false},
+        {2s, DownloadStart::by_person, true},  {3s, DownloadStart::by_person, true},
+        {10s, DownloadStart::by_page, false},  // only 9 s after the refused one
+        {25s, DownloadStart::by_page, true},   {26s, DownloadStart::by_page, false},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(gate.allow(step.start, t0 + step.at), step.allowed) << step.at.count();
 }
 
 TEST(DownloadName, NumbersGoBeforeTheExtension)
@@ -93,6 +148,9 @@ TEST(DownloadName, Announcements)
     EXPECT_EQ(hostile.summary, "KOLE-CRM: <b>x</b>&.csv could not be downloaded");
     EXPECT_EQ(hostile.body, "cannot create /d/&lt;b&gt;x&lt;/b&gt;&amp;&apos;&quot;.csv");
     EXPECT_EQ(download_finished_notice("KOLE-CRM", "/home/a&b/<i>.csv").body, "Saved in /home/a&amp;b");
+    auto refused = download_refused_notice("KOLE-CRM", "export.csv");
+    EXPECT_EQ(refused.summary, "KOLE-CRM: export.csv was not downloaded");
+    EXPECT_EQ(refused.body, "The page started several downloads by itself in a short time.");
 }
 
 TEST(ErrorPage, ShowsTheFactsEscaped)
@@ -115,22 +173,34 @@ TEST(ErrorPage, EveryFailureHasItsOwnPlainReason)
 {
     std::set<std::string_view> reasons;
     for (auto failure : {LoadFailure::offline, LoadFailure::host_not_found, LoadFailure::connection_refused,
-                         LoadFailure::timed_out, LoadFailure::secure_connection, LoadFailure::other})
+                         LoadFailure::timed_out, LoadFailure::secure_connection, LoadFailure::other,
+                         LoadFailure::page_crashed})
         EXPECT_TRUE(reasons.insert(load_failure_reason(failure)).second);
     EXPECT_EQ(html_escape("'&'"), "&#39;&amp;&#39;");
 }
 
-TEST(ErrorPage, RetriesEveryFewSecondsUpToABound)
+TEST(ErrorPage, ACrashedPageSaysSoAndWaitsForThePerson)
 {
-    std::chrono::seconds total {0};
-    unsigned attempts = 0;
-    for (; auto delay = retry_delay(attempts); ++attempts) {
-        EXPECT_GE(delay->count(), 1);
-        EXPECT_LE(delay->count(), 30);
-        total += *delay;
+    const std::string crashed = error_page_html({"KOLE-CRM", "https://crm.example/", LoadFailure::page_crashed, ""});
+    EXPECT_NE(crashed.find("<h1>KOLE-CRM cannot show this page</h1>"), std::string::npos);
+    EXPECT_EQ(crashed.find("tries again by itself"), std::string::npos);
+    EXPECT_NE(crashed.find(">Try again</a>"), std::string::npos);
+    const std::string unreachable = error_page_html({"KOLE-CRM", "https://crm.example/", LoadFailure::offline, ""});
+    EXPECT_NE(unreachable.find("<h1>KOLE-CRM cannot reach its server</h1>"), std::string::npos);
+    EXPECT_NE(unreachable.find("KOLE-CRM tries again by itself while this page is shown."), std::string::npos);
+    EXPECT_FALSE(retries_by_itself(LoadFailure::page_crashed));
+    EXPECT_TRUE(retries_by_itself(LoadFailure::timed_out));
+}
+
+TEST(ErrorPage, RetriesSoonAtFirstThenEveryHalfMinuteForAsLongAsItIsShown)
+{
+    EXPECT_LE(retry_delay(0).count(), 5);
+    for (unsigned attempt = 1; attempt < 200; ++attempt) {
+        EXPECT_GE(retry_delay(attempt), retry_delay(attempt - 1)) << attempt;
+        EXPECT_LE(retry_delay(attempt).count(), 30) << attempt;
     }
-    EXPECT_GE(attempts, 5u);
-    EXPECT_LE(total, std::chrono::minutes(5));
+    EXPECT_EQ(retry_delay(100).count(), 30);
+    EXPECT_EQ(retry_delay(~0u).count(), 30);
 }
 
 TEST(FindText, MatchCount)
