@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Checks the Windows installer: its tables hold the stamped executable, the Start-menu
 # shortcut with its AppUserModel ID and the ID's registration; then, in a fresh wine
-# prefix, a silent install puts the files and registry values in place and a silent
-# uninstall takes them all away again.
-# Usage: tools/check-msi.sh <package.msi>
+# prefix, a silent install puts the files and registry values in place, a next version
+# built here replaces it (one product stays, with the new executable), the package
+# replaces that again when downgrades are allowed (else it is refused), and a silent
+# uninstall takes it all away.
+# Usage: tools/check-msi.sh <package.msi> [Windows build folder, default: the package's]
 set -euo pipefail
 package=$(realpath "$1")
+build=$(realpath "${2:-$(dirname "$package")/..}")
+tools=$(dirname "$(realpath "$0")")
 
 fail() { echo "check-msi: $*" >&2; exit 1; }
 expect() { grep -q -E -- "$2" <<<"$1" || fail "$3"; }
@@ -48,9 +52,43 @@ wineserver -w
 grep -q -A3 'AppUserModelId\\\\co.lumeqra.crm\]' "$WINEPREFIX/user.reg" || fail "no AppUserModelId key"
 grep -q '"DisplayName"="KOLE-CRM"' "$WINEPREFIX/user.reg" || fail "no DisplayName value"
 
-wine msiexec /x "$package" /qn
+# How many products of this name the installer has on record for the user.
+products() { cat "$WINEPREFIX"/*.reg | grep -c '"ProductName"="KOLE-CRM"' || true; }
+[[ $(products) == 1 ]] || fail "installed, but $(products) products are on record"
+
+# The next version: the same package with a marked executable and the patch number one up.
+# shellcheck source=/dev/null
+source "$build/packaging/package-facts.sh"
+# shellcheck source=tools/msi-assembly.sh
+source "$tools/msi-assembly.sh"
+IFS=. read -r major minor patch <<<"$version"
+mkdir -p "$work/next"
+cp "$exe" "$work/next/kole_crm.exe"
+printf 'kole-check-next-version' >>"$work/next/kole_crm.exe"
+next="$work/next/$product_name-next.msi"
+assemble_msi "$build" "$major.$minor.$((patch + 1))" "$work/next/kole_crm.exe" "$next"
+marked() { grep -a -q 'kole-check-next-version' "$programs/KOLE-CRM/kole_crm.exe"; }
+wine msiexec /i "$next" /qn
+wineserver -w
+[[ $(products) == 1 ]] || fail "after the upgrade $(products) products are on record"
+marked || fail "the upgrade left the old executable"
+installed=$next
+if [[ $msi_allow_downgrades == true ]]; then
+    wine msiexec /i "$package" /qn
+    wineserver -w
+    [[ $(products) == 1 ]] || fail "after the downgrade $(products) products are on record"
+    ! marked || fail "the downgrade left the newer executable"
+    installed=$package
+else
+    ! wine msiexec /i "$package" /qn || fail "an older version installed over a newer one"
+    wineserver -w
+    marked || fail "the refused downgrade changed the executable"
+fi
+
+wine msiexec /x "$installed" /qn
 wineserver -w
 [[ ! -e "$programs/KOLE-CRM" ]] || fail "the program folder is left after uninstall"
 [[ ! -e "$menu/KOLE-CRM.lnk" ]] || fail "the shortcut is left after uninstall"
 ! grep -q 'AppUserModelId\\\\co.lumeqra.crm\]' "$WINEPREFIX/user.reg" || fail "the registration is left after uninstall"
+[[ $(products) == 0 ]] || fail "the product is still on record after uninstall"
 echo "check-msi: $package passed ($(stat -c %s "$package") bytes)"

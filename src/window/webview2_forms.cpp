@@ -24,17 +24,14 @@ std::string without_line_breaks(std::string_view text)
 
 std::string webview2_scheme_filter(std::string_view scheme, SchemeSecurity security)
 {
-    std::string base = http_form_base(scheme, security);  // http(s)://N.localhost/
-    return base.substr(0, base.size() - std::string_view("localhost/").size()) + "*";
+    return http_form_base(scheme, security) + "*";  // http(s)://N.localhost/*
 }
 
 std::optional<std::size_t> webview2_scheme_of(std::string_view url, const std::vector<std::string>& schemes,
                                               SchemeSecurity security)
 {
     for (std::size_t i = 0; i < schemes.size(); ++i) {
-        std::string filter = webview2_scheme_filter(schemes[i], security);
-        filter.pop_back();  // the trailing "*" matches anything
-        if (url.starts_with(filter))
+        if (url.starts_with(http_form_base(schemes[i], security)))
             return i;
     }
     return std::nullopt;

@@ -1,9 +1,9 @@
 #pragma once
 
 // The forms WebView2 needs that are not platform calls: it cannot serve a custom
-// scheme, so each scheme N is caught by a request filter on "http://N.*" and used as
-// "http://N.localhost/…" ("https" in both with secure forms); responses carry their
-// headers as one text.
+// scheme, so each scheme N is used as "http://N.localhost/…" and caught by a request
+// filter on exactly that host ("https" in both with secure forms); responses carry
+// their headers as one text.
 
 #include "platform/platform.h"
 #include "window/engine_origins.h"
@@ -15,7 +15,8 @@
 
 namespace kole::window {
 
-// The request filter that catches every URL whose host starts with `scheme` + ".".
+// The request filter that catches every URL on the host `scheme` + ".localhost" (no
+// port): other hosts that merely start alike are the network's.
 std::string webview2_scheme_filter(std::string_view scheme, SchemeSecurity security);
 
 // Which of `schemes` a request URL belongs to (the filter it matched), if any.

@@ -81,9 +81,18 @@ std::optional<InstalledRuntime> find_webview_runtime(const RuntimeFacts& facts)
             return std::nullopt;
         return InstalledRuntime {RuntimeSource::fixed_folder, {}, *fixed};
     }
-    if (auto runtime = registered_runtime(facts, RegistryHive::local_machine_32))
-        return runtime;
-    return registered_runtime(facts, RegistryHive::current_user);
+    // A registration whose client library is gone (a broken per-machine install) gives
+    // way to the next one that has its library; failing that, the first registration
+    // still counts, for a loader beside the executable.
+    std::optional<InstalledRuntime> first_registered;
+    for (RegistryHive hive : {RegistryHive::local_machine_32, RegistryHive::current_user}) {
+        auto runtime = registered_runtime(facts, hive);
+        if (runtime && runtime->folder)
+            return runtime;
+        if (!first_registered)
+            first_registered = std::move(runtime);
+    }
+    return first_registered;
 }
 
 }  // namespace kole::window

@@ -7,9 +7,10 @@
 //
 // The rules: a browser folder named in WEBVIEW2_BROWSER_EXECUTABLE_FOLDER is the only
 // candidate when set (a fixed-version runtime). Otherwise the Evergreen runtime counts
-// when the updater registered it, per machine first, then per user: the client key of
-// the stable channel holds its version in `pv`, and the client-state key names its
-// folder in `EBWebView`.
+// when the updater registered it: the client key of the stable channel holds its
+// version in `pv`, and the client-state key names its folder in `EBWebView`. The
+// registrations are tried per machine first, then per user, and the first whose client
+// library is on disk is taken; when none has one, the first registered counts.
 
 #include <optional>
 #include <string>

@@ -4,6 +4,7 @@
 #include "backend_fixture.h"
 #include "config/default_icon.h"
 #include "platform/win32/text.h"
+#include "platform/win32/theme.h"
 #include "platform/win32/win32_window.h"
 #include "platform/win32/windows_headers.h"
 
@@ -165,6 +166,40 @@ TEST(Win32Backend, ExecutablePathAndThreadAndEnvironment)
     wchar_t value[16] = {};
     EXPECT_EQ(GetEnvironmentVariableW(L"KOLE_CHECK_VARIABLE", value, 16), 3u);
     EXPECT_STREQ(value, L"Zo\u00EB");
+}
+
+// Counts the frame recalculations a window is asked for.
+LRESULT CALLBACK counting_frame_changes(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_NCCALCSIZE && wparam) {
+        auto* count = reinterpret_cast<int*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        ++*count;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+TEST(Win32Theme, AShownFrameIsDrawnAgainInItsNewTheme)
+{
+    WNDCLASSEXW window_class {};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = counting_frame_changes;
+    window_class.lpszClassName = L"KoleThemeChecks";
+    RegisterClassExW(&window_class);
+    for (bool shown : {false, true}) {
+        int frame_changes = 0;
+        HWND window = CreateWindowExW(0, L"KoleThemeChecks", L"theme", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                                      nullptr, nullptr, nullptr);
+        ASSERT_TRUE(window);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&frame_changes));
+        if (shown)
+            ShowWindow(window, SW_SHOWNORMAL);
+        frame_changes = 0;
+        win32::apply_frame_theme(window, Theme::dark);
+        win32::apply_frame_theme(window, Theme::light);
+        // A hidden window is drawn in its theme when it is first shown.
+        EXPECT_EQ(frame_changes, shown ? 2 : 0) << (shown ? "shown" : "hidden");
+        DestroyWindow(window);
+    }
 }
 
 }  // namespace

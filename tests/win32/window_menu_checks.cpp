@@ -5,6 +5,7 @@
 #include "platform/win32/text.h"
 #include "platform/win32/win32_window.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace kole::platform {
@@ -285,6 +286,58 @@ TEST(Win32Menus, MenuBarShowsTheEntriesAndRoutesCommands)
     activated.clear();
     SendMessageW(handle, WM_COMMAND, 1, 0);
     EXPECT_TRUE(activated.empty());
+}
+
+// Holds exactly `keys` down as far as the thread's key state goes.
+void hold_keys(std::initializer_list<int> keys)
+{
+    BYTE state[256] = {};
+    for (int key : keys)
+        state[key] = 0x80;
+    SetKeyboardState(state);
+}
+
+TEST(Win32Menus, AcceleratorKeysRunTheEnabledItemTheyStandFor)
+{
+    auto shell = open_shell();
+    ASSERT_TRUE(shell);
+    auto& window = static_cast<win32::Win32Window&>(*shell->window);
+    std::vector<std::uint32_t> activated;
+    auto entries = file_and_help();
+    entries[0].children[3].accelerator = Accelerator {Accelerator::control, "G"};  // "Gone", disabled
+    entries[0].children[2].accelerator = Accelerator {0, "F5"};                     // "Wrap", a check item
+    ASSERT_TRUE(window.set_menu_bar(entries, [&](std::uint32_t token) { activated.push_back(token); }));
+    HMENU file = GetSubMenu(GetMenu(window.native()), 0);
+
+    struct Case {
+        const char* name;
+        std::initializer_list<int> held;
+        std::uint16_t key;
+        std::optional<std::uint32_t> runs;
+    } cases[] = {
+        {"Ctrl+O", {VK_CONTROL}, 'O', 70000},
+        {"O alone", {}, 'O', std::nullopt},
+        {"Ctrl+Shift+O", {VK_CONTROL, VK_SHIFT}, 'O', std::nullopt},
+        {"Ctrl+G of a disabled item", {VK_CONTROL}, 'G', std::nullopt},
+        {"F5", {}, VK_F5, 9},
+        {"Alt+F5", {VK_MENU}, VK_F5, std::nullopt},
+        {"Ctrl+P of no item", {VK_CONTROL}, 'P', std::nullopt},
+    };
+    for (const auto& c : cases) {
+        activated.clear();
+        hold_keys(c.held);
+        EXPECT_EQ(window.run_menu_accelerator(c.key), c.runs.has_value()) << c.name;
+        EXPECT_EQ(activated, c.runs ? std::vector<std::uint32_t> {*c.runs} : std::vector<std::uint32_t> {}) << c.name;
+    }
+    hold_keys({});
+    // The check item's mark flips as it does from the menu.
+    EXPECT_FALSE(GetMenuState(file, 2, MF_BYPOSITION) & MF_CHECKED);
+
+    // Without a bar no key is an accelerator.
+    ASSERT_TRUE(window.set_menu_bar(std::nullopt, [](std::uint32_t) {}));
+    hold_keys({VK_CONTROL});
+    EXPECT_FALSE(window.run_menu_accelerator('O'));
+    hold_keys({});
 }
 
 // A popup runs a modal loop; a timer inside it reads the menu on the screen, then picks

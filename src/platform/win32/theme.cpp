@@ -78,6 +78,13 @@ void apply_frame_theme(HWND window, Theme theme)
         SetPropW(window, dark_mode_property, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(dark)));
         break;
     }
+    // Windows 10 keeps drawing a shown frame in its old colour until the next
+    // activation: the frame is recalculated and drawn again now.
+    if (IsWindowVisible(window)) {
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+    }
 }
 
 bool is_theme_setting_change(LPARAM lparam)

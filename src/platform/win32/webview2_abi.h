@@ -52,6 +52,22 @@ enum COREWEBVIEW2_PROCESS_FAILED_KIND : int {
     COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE = 2,
 };
 
+enum COREWEBVIEW2_KEY_EVENT_KIND : int {
+    COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN = 0,
+    COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP = 1,
+    COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN = 2,
+    COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP = 3,
+};
+
+struct COREWEBVIEW2_PHYSICAL_KEY_STATUS {
+    UINT32 RepeatCount;
+    UINT32 ScanCode;
+    BOOL IsExtendedKey;
+    BOOL IsMenuKeyDown;
+    BOOL WasKeyDown;
+    BOOL IsKeyReleased;
+};
+
 enum COREWEBVIEW2_PDF_TOOLBAR_ITEMS : int {
     COREWEBVIEW2_PDF_TOOLBAR_ITEMS_NONE = 0,
 };
@@ -68,6 +84,7 @@ struct ICoreWebView2NewWindowRequestedEventHandler;
 struct ICoreWebView2WebMessageReceivedEventHandler;
 struct ICoreWebView2WebResourceRequestedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
+struct ICoreWebView2AcceleratorKeyPressedEventHandler;
 struct ICoreWebView2EnvironmentOptions;
 struct ICoreWebView2EnvironmentOptions2;
 struct ICoreWebView2EnvironmentOptions3;
@@ -121,6 +138,7 @@ struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
 struct ICoreWebView2ContentLoadingEventArgs;
 struct ICoreWebView2NavigationCompletedEventArgs;
+struct ICoreWebView2AcceleratorKeyPressedEventArgs;
 struct ICoreWebView2HttpResponseHeaders;  // never called: only named by a declared slot
 
 // Handlers the shell implements.
@@ -185,6 +203,12 @@ struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
+struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
+    static constexpr GUID iid = guid("{b29c7e28-fa79-41a8-8e44-65811c76dcb2}");
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                             ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+};
+
 struct ICoreWebView2EnvironmentOptions : IUnknown {
     static constexpr GUID iid = guid("{2fde08a8-1e9a-4766-8c05-95a9ceb9d1c5}");
     virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;
@@ -247,7 +271,8 @@ struct ICoreWebView2Controller : IUnknown {
     KOLE_WV2_UNUSED(remove_GotFocus)
     KOLE_WV2_UNUSED(add_LostFocus)
     KOLE_WV2_UNUSED(remove_LostFocus)
-    KOLE_WV2_UNUSED(add_AcceleratorKeyPressed)
+    virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                                EventRegistrationToken* token) = 0;
     KOLE_WV2_UNUSED(remove_AcceleratorKeyPressed)
     virtual HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent_window) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parent_window) = 0;
@@ -649,6 +674,16 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
 struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
     static constexpr GUID iid = guid("{8155a9a4-1474-4a86-8cae-151b0fa6b8ca}");
     virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) = 0;
+};
+
+struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
+    static constexpr GUID iid = guid("{9f760f8a-fb79-42be-9990-7b56900fa9c7}");
+    virtual HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* virtual_key) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS* status) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
 };
 
 struct ICoreWebView2ContentLoadingEventArgs : IUnknown {

@@ -86,6 +86,14 @@ struct Completion {
     ComPtr<Interface> result;
 };
 
+// Custom-scheme addresses go to the runtime in their http(s) form.
+void navigate_to(WebView2Host::State& state, const std::string& url)
+{
+    if (state.webview)
+        state.webview->Navigate(
+            to_utf16(window::webview2_navigation_url(url, state.scheme_names, state.scheme_security)).c_str());
+}
+
 void fit_to_host(WebView2Host::State& state)
 {
     RECT bounds {};
@@ -133,6 +141,16 @@ LRESULT CALLBACK parent_subclass_procedure(HWND window, UINT message, WPARAM wpa
     case WM_ENTERSIZEMOVE:
         if (state->controller)
             state->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+        break;
+    case WM_PARENTNOTIFY:
+        // Raised while the new window is still being made: told after the runtime has
+        // finished with it (and registered its own drop target).
+        if (LOWORD(wparam) == WM_CREATE && state->setup.on_child_windows_changed) {
+            state->setup.post([weak = state->self] {
+                if (auto alive = weak.lock(); alive && alive->setup.on_child_windows_changed)
+                    alive->setup.on_child_windows_changed();
+            });
+        }
         break;
     default:
         break;
@@ -182,9 +200,35 @@ Headers read_headers(ICoreWebView2WebResourceRequest* request)
     return headers;
 }
 
+// Gives a web resource request its answer and completes its deferral. Main thread.
+void answer_request(const WeakState& weak, ICoreWebView2WebResourceRequestedEventArgs* args,
+                    ICoreWebView2Deferral* deferral, const SchemeResponse& response)
+{
+    if (auto state = weak.lock(); state && state->environment && response.body.size() <= UINT_MAX) {
+        ComPtr<IStream> body;
+        body = ComPtr<IStream>::adopt(SHCreateMemStream(response.body.data(), static_cast<UINT>(response.body.size())));
+        const std::wstring reason = to_utf16(window::http_reason_phrase(response.status));
+        const std::wstring headers = to_utf16(window::webview2_response_headers(response.headers));
+        ComPtr<ICoreWebView2WebResourceResponse> answer;
+        if (SUCCEEDED(state->environment->CreateWebResourceResponse(body.get(), response.status, reason.c_str(),
+                                                                     headers.c_str(), answer.put())))
+            args->put_Response(answer.get());
+    }
+    deferral->Complete();
+}
+
+// A 500 with a plain text, for requests the handler cannot or did not answer.
+SchemeResponse plain_text_failure(const std::string& text)
+{
+    return {500,
+            {{"Content-Type", "text/plain; charset=utf-8"}, {"Access-Control-Allow-Origin", "*"}},
+            std::vector<std::uint8_t>(text.begin(), text.end())};
+}
+
 // One web resource request held open by its deferral until the scheme handler
 // answers, from whichever thread. The runtime's objects are touched and released on
-// the main thread only.
+// the main thread only. A request nobody answered is answered when the last hold on
+// it goes, so that the page's request always settles.
 class PendingResourceRequest {
 public:
     PendingResourceRequest(WeakState state, std::function<void(std::function<void()>)> post,
@@ -198,27 +242,18 @@ public:
     }
     ~PendingResourceRequest()
     {
-        m_post([args = std::move(m_args), deferral = std::move(m_deferral)] {});
+        m_post([unanswered = claim(), state = std::move(m_state), args = std::move(m_args),
+                deferral = std::move(m_deferral)] {
+            if (unanswered)
+                answer_request(state, args.get(), deferral.get(),
+                               plain_text_failure("the request was dropped without an answer"));
+        });
     }
 
     bool claim() { return !m_answered.exchange(true); }
 
     // Main thread.
-    void finish(const SchemeResponse& response)
-    {
-        if (auto state = m_state.lock(); state && state->environment && response.body.size() <= UINT_MAX) {
-            ComPtr<IStream> body;
-            body = ComPtr<IStream>::adopt(
-                SHCreateMemStream(response.body.data(), static_cast<UINT>(response.body.size())));
-            const std::wstring reason = to_utf16(window::http_reason_phrase(response.status));
-            const std::wstring headers = to_utf16(window::webview2_response_headers(response.headers));
-            ComPtr<ICoreWebView2WebResourceResponse> answer;
-            if (SUCCEEDED(state->environment->CreateWebResourceResponse(body.get(), response.status, reason.c_str(),
-                                                                         headers.c_str(), answer.put())))
-                m_args->put_Response(answer.get());
-        }
-        m_deferral->Complete();
-    }
+    void finish(const SchemeResponse& response) { answer_request(m_state, m_args.get(), m_deferral.get(), response); }
 
 private:
     WeakState m_state;
@@ -227,15 +262,6 @@ private:
     ComPtr<ICoreWebView2Deferral> m_deferral;
     std::atomic<bool> m_answered {false};
 };
-
-// The answer to a request whose body could not be read: the handler never sees it.
-SchemeResponse body_failure_response(const Error& failure)
-{
-    const std::string& text = failure.message();
-    return {500,
-            {{"Content-Type", "text/plain; charset=utf-8"}, {"Access-Control-Allow-Origin", "*"}},
-            std::vector<std::uint8_t>(text.begin(), text.end())};
-}
 
 // The screen registered for a scheme, or an empty one.
 const SchemeScreen& screen_of(const WebViewOptions& options, const std::string& scheme)
@@ -287,7 +313,8 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
     };
 
     // The headers may settle the request: then not a byte of its body is read. A
-    // dropped request is left unanswered.
+    // dropped request (a wrong invoke key) is left unanswered on purpose, so it is
+    // claimed here and not answered with a 500 when its last hold goes.
     ReadSchemeBody bound;
     if (const auto& screen = screen_of(state->options, state->options.schemes[*scheme].first)) {
         auto screening = screen(shell_request);
@@ -296,8 +323,10 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
                 pending->finish(*answer);
             return S_OK;
         }
-        if (std::holds_alternative<DropSchemeRequest>(screening))
+        if (std::holds_alternative<DropSchemeRequest>(screening)) {
+            pending->claim();
             return S_OK;
+        }
         bound = std::move(std::get<ReadSchemeBody>(screening));
     }
 
@@ -312,12 +341,26 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
                        shell_request = std::move(shell_request)](RequestBody body) mutable {
                           if (!body || !*body) {
                               if (pending->claim())
-                                  pending->finish(body ? too_large : body_failure_response(body.error()));
+                                  pending->finish(body ? too_large : plain_text_failure(body.error().message()));
                               return;
                           }
                           shell_request.body = std::move(**body);
                           hand_on(std::move(shell_request));
                       });
+    return S_OK;
+}
+
+// A key the page would get that is a menu item's accelerator runs the item instead.
+HRESULT on_accelerator_key(const StatePtr& state, ICoreWebView2AcceleratorKeyPressedEventArgs* args)
+{
+    COREWEBVIEW2_KEY_EVENT_KIND kind {};
+    UINT key = 0;
+    if (!state->setup.on_accelerator_key || FAILED(args->get_KeyEventKind(&kind))
+        || (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN && kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN)
+        || FAILED(args->get_VirtualKey(&key)) || key > 0xFF)
+        return S_OK;
+    if (state->setup.on_accelerator_key(static_cast<std::uint16_t>(key)))
+        args->put_Handled(TRUE);
     return S_OK;
 }
 
@@ -349,7 +392,7 @@ template<typename Interface, typename Function>
 ComPtr<Interface> handler_of(const StatePtr& state, Function function)
 {
     return ComPtr<Interface>::adopt(make_handler<Interface>(
-        [weak = WeakState(state), function](ICoreWebView2* sender, auto* args) -> HRESULT {
+        [weak = WeakState(state), function](auto* sender, auto* args) -> HRESULT {
             auto alive = weak.lock();
             return alive ? function(alive, sender, args) : S_OK;
         }));
@@ -380,13 +423,34 @@ void apply_settings(ICoreWebView2* webview, const WebViewSettings& wanted)
         nine->put_IsNonClientRegionSupportEnabled(TRUE);
 }
 
-void add_script(ICoreWebView2* webview, const std::string& source)
+// The first registration that failed, if any: a page without its handlers, scripts or
+// filters would have no bridge, so start-up ends on it.
+class Registrations {
+public:
+    void check(std::string_view what, HRESULT code)
+    {
+        if (FAILED(code) && m_failure.empty())
+            m_failure = std::string(what) + ": " + hresult_text(code);
+    }
+    Result<void> outcome() const
+    {
+        if (m_failure.empty())
+            return {};
+        return window::webview2_error(m_failure);
+    }
+
+private:
+    std::string m_failure;
+};
+
+void add_script(ICoreWebView2* webview, const std::string& source, Registrations& registrations)
 {
-    webview->AddScriptToExecuteOnDocumentCreated(to_utf16(source).c_str(), nullptr);
+    registrations.check("AddScriptToExecuteOnDocumentCreated",
+                        webview->AddScriptToExecuteOnDocumentCreated(to_utf16(source).c_str(), nullptr));
 }
 
 void add_scheme_filters(ICoreWebView2* webview, const std::vector<std::string>& schemes,
-                        window::SchemeSecurity security)
+                        window::SchemeSecurity security, Registrations& registrations)
 {
     ComPtr<ICoreWebView2> core = ComPtr<ICoreWebView2>::retain(webview);
     auto newer = core.query<ICoreWebView2_22>(ICoreWebView2_22::iid);
@@ -396,24 +460,28 @@ void add_scheme_filters(ICoreWebView2* webview, const std::vector<std::string>& 
         if (!newer
             || FAILED(newer->AddWebResourceRequestedFilterWithRequestSourceKinds(
                 filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)))
-            webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+            registrations.check("AddWebResourceRequestedFilter",
+                                webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL));
     }
 }
 
-void register_handlers(const StatePtr& state)
+void restart_runtime(const StatePtr& state);
+
+Result<void> register_handlers(const StatePtr& state)
 {
     ICoreWebView2* webview = state->webview.get();
     EventRegistrationToken token {};
+    Registrations registrations;
 
-    webview->add_WindowCloseRequested(
+    registrations.check("add_WindowCloseRequested", webview->add_WindowCloseRequested(
         handler_of<ICoreWebView2WindowCloseRequestedEventHandler>(state,
             [](const StatePtr&, ICoreWebView2*, IUnknown*) {
                 // window.close() is ignored: as in a browser, a window that no script
                 // opened stays, and so does its page.
                 return S_OK;
             }).get(),
-        &token);
-    webview->add_ContentLoading(
+        &token));
+    registrations.check("add_ContentLoading", webview->add_ContentLoading(
         handler_of<ICoreWebView2ContentLoadingEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs*) {
                 // The new document replaces the old one here (same-document navigations
@@ -423,16 +491,16 @@ void register_handlers(const StatePtr& state)
                     alive->options.on_page_load(PageLoad::committed, current_source(sender));
                 return S_OK;
             }).get(),
-        &token);
-    webview->add_NavigationCompleted(
+        &token));
+    registrations.check("add_NavigationCompleted", webview->add_NavigationCompleted(
         handler_of<ICoreWebView2NavigationCompletedEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs*) {
                 if (alive->options.on_page_load)
                     alive->options.on_page_load(PageLoad::finished, current_source(sender));
                 return S_OK;
             }).get(),
-        &token);
-    webview->add_NavigationStarting(
+        &token));
+    registrations.check("add_NavigationStarting", webview->add_NavigationStarting(
         handler_of<ICoreWebView2NavigationStartingEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
                 LPWSTR uri = nullptr;
@@ -446,16 +514,16 @@ void register_handlers(const StatePtr& state)
                     alive->options.on_page_load(PageLoad::started, url);
                 return S_OK;
             }).get(),
-        &token);
-    webview->add_NewWindowRequested(
+        &token));
+    registrations.check("add_NewWindowRequested", webview->add_NewWindowRequested(
         handler_of<ICoreWebView2NewWindowRequestedEventHandler>(state,
             [](const StatePtr&, ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
                 // Handled without a new web view: nothing opens, window.open gives null.
                 args->put_Handled(TRUE);
                 return S_OK;
             }).get(),
-        &token);
-    webview->add_ProcessFailed(
+        &token));
+    registrations.check("add_ProcessFailed", webview->add_ProcessFailed(
         handler_of<ICoreWebView2ProcessFailedEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
                 COREWEBVIEW2_PROCESS_FAILED_KIND kind {};
@@ -463,6 +531,16 @@ void register_handlers(const StatePtr& state)
                     return S_OK;
                 if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE)
                     alive->unresponsive = true;
+                if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+                    // Out of the runtime's event first: the web view raising it goes.
+                    alive->setup.post([weak = alive->self] {
+                        auto still = weak.lock();
+                        if (still && still->controller && still->options.on_page_process_gone
+                            && still->options.on_page_process_gone())
+                            restart_runtime(still);
+                    });
+                    return S_OK;
+                }
                 if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED)
                     return S_OK;
                 // The hook decides how often (a page that kills its process on every load
@@ -471,34 +549,130 @@ void register_handlers(const StatePtr& state)
                     auto still = weak.lock();
                     if (still && still->webview && still->options.on_page_process_gone
                         && still->options.on_page_process_gone())
-                        still->webview->Navigate(
-                            to_utf16(window::webview2_navigation_url(still->options.start_url, still->scheme_names,
-                                                                            still->scheme_security))
-                                .c_str());
+                        navigate_to(*still, still->options.start_url);
                 });
                 return S_OK;
             }).get(),
-        &token);
+        &token));
+    registrations.check("add_AcceleratorKeyPressed", state->controller->add_AcceleratorKeyPressed(
+        handler_of<ICoreWebView2AcceleratorKeyPressedEventHandler>(state,
+            [](const StatePtr& alive, ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+                return on_accelerator_key(alive, args);
+            }).get(),
+        &token));
 
     // The message-post shim is the first start-up script; its messages, then the
     // shell's schemes, are wired before the rest of the scripts.
     if (!state->options.scripts.empty())
-        add_script(webview, state->options.scripts.front().source);
-    webview->add_WebMessageReceived(
+        add_script(webview, state->options.scripts.front().source, registrations);
+    registrations.check("add_WebMessageReceived", webview->add_WebMessageReceived(
         handler_of<ICoreWebView2WebMessageReceivedEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
                 return on_web_message(alive, args);
             }).get(),
-        &token);
-    add_scheme_filters(webview, state->scheme_names, state->scheme_security);
-    webview->add_WebResourceRequested(
+        &token));
+    add_scheme_filters(webview, state->scheme_names, state->scheme_security, registrations);
+    registrations.check("add_WebResourceRequested", webview->add_WebResourceRequested(
         handler_of<ICoreWebView2WebResourceRequestedEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
                 return on_resource_requested(alive, args);
             }).get(),
-        &token);
+        &token));
     for (std::size_t i = 1; i < state->options.scripts.size(); ++i)
-        add_script(webview, state->options.scripts[i].source);
+        add_script(webview, state->options.scripts[i].source, registrations);
+    return registrations.outcome();
+}
+
+// Creates the environment and the controller in the host window, pumping the main
+// thread's messages while each is pending; then the settings, handlers and scripts,
+// and the start address.
+Result<void> start_runtime(const StatePtr& state)
+{
+    auto runtime_failure = [&state](Error error) {
+        if (state->setup.on_runtime_failure)
+            state->setup.on_runtime_failure();
+        return error;
+    };
+
+    // The environment.
+    EnvironmentSettings environment_settings;
+    environment_settings.additional_browser_arguments = to_utf16(state->options.browser_arguments);
+    environment_settings.language = state->setup.language;
+    auto environment_options =
+        ComPtr<EnvironmentOptions>::adopt(make_com_object<EnvironmentOptions>(std::move(environment_settings)));
+    auto environment = std::make_shared<Completion<ICoreWebView2Environment>>();
+    auto environment_done = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::adopt(
+        make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+            [environment](HRESULT code, ICoreWebView2Environment* created) {
+                environment->code = code;
+                environment->result = ComPtr<ICoreWebView2Environment>::retain(created);
+                environment->done = true;
+                return S_OK;
+            }));
+    const std::wstring user_data_folder = state->options.profile.data.wstring();
+    if (HRESULT started = state->setup.factory->create(user_data_folder.c_str(), environment_options.get(),
+                                                        environment_done.get());
+        FAILED(started))
+        return runtime_failure(creation_error(started));
+    if (!pump_messages_until(environment->done))
+        return Error("runtime error: the event loop ended while the web view was created");
+    if (!state->host)
+        return Error("runtime error: the web view was closed while it was created");
+    if (FAILED(environment->code) || !environment->result)
+        return runtime_failure(creation_error(FAILED(environment->code) ? environment->code : E_POINTER));
+    state->environment = std::move(environment->result);
+
+    // The controller in the host window.
+    auto controller = std::make_shared<Completion<ICoreWebView2Controller>>();
+    auto controller_done = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::adopt(
+        make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+            [controller](HRESULT code, ICoreWebView2Controller* created) {
+                controller->code = code;
+                controller->result = ComPtr<ICoreWebView2Controller>::retain(created);
+                controller->done = true;
+                return S_OK;
+            }));
+    if (HRESULT started = state->environment->CreateCoreWebView2Controller(state->host, controller_done.get());
+        FAILED(started))
+        return runtime_failure(creation_error(started));
+    if (!pump_messages_until(controller->done))
+        return Error("runtime error: the event loop ended while the web view was created");
+    if (!state->host) {
+        if (controller->result)
+            controller->result->Close();
+        return Error("runtime error: the web view was closed while it was created");
+    }
+    if (FAILED(controller->code) || !controller->result)
+        return runtime_failure(creation_error(FAILED(controller->code) ? controller->code : E_POINTER));
+    state->controller = std::move(controller->result);
+    if (HRESULT got = state->controller->get_CoreWebView2(state->webview.put()); FAILED(got) || !state->webview)
+        return runtime_failure(creation_error(FAILED(got) ? got : E_POINTER));
+    fit_to_host(*state);
+
+    apply_settings(state->webview.get(), state->options.settings);
+    if (auto four = state->controller.query<ICoreWebView2Controller4>(ICoreWebView2Controller4::iid))
+        four->put_AllowExternalDrop(state->options.settings.external_drop);
+    if (auto registered = register_handlers(state); !registered)
+        return runtime_failure(registered.error());
+    if (state->setup.on_child_windows_changed)
+        state->setup.on_child_windows_changed();
+
+    navigate_to(*state, state->options.start_url);
+    state->controller->put_IsVisible(TRUE);
+    state->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    return {};
+}
+
+// The runtime's browser process is gone, and the web view with it for good: a new
+// environment and controller take its place in the same host window.
+void restart_runtime(const StatePtr& state)
+{
+    state->controller->Close();
+    state->webview = nullptr;
+    state->controller = nullptr;
+    state->environment = nullptr;
+    // A runtime that cannot start again is told like one that cannot start at all.
+    (void)start_runtime(state);
 }
 
 }  // namespace
@@ -527,62 +701,8 @@ Result<std::unique_ptr<WebView2Host>> WebView2Host::create(WebView2HostSetup set
     SetWindowSubclass(state->setup.parent, parent_subclass_procedure, parent_subclass_id,
                       reinterpret_cast<DWORD_PTR>(state.get()));
 
-    // The environment.
-    EnvironmentSettings environment_settings;
-    environment_settings.additional_browser_arguments = to_utf16(state->options.browser_arguments);
-    environment_settings.language = state->setup.language;
-    auto environment_options =
-        ComPtr<EnvironmentOptions>::adopt(make_com_object<EnvironmentOptions>(std::move(environment_settings)));
-    auto environment = std::make_shared<Completion<ICoreWebView2Environment>>();
-    auto environment_done = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::adopt(
-        make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-            [environment](HRESULT code, ICoreWebView2Environment* created) {
-                environment->code = code;
-                environment->result = ComPtr<ICoreWebView2Environment>::retain(created);
-                environment->done = true;
-                return S_OK;
-            }));
-    const std::wstring user_data_folder = state->options.profile.data.wstring();
-    if (HRESULT started = state->setup.factory->create(user_data_folder.c_str(), environment_options.get(),
-                                                        environment_done.get());
-        FAILED(started))
-        return creation_error(started);
-    if (!pump_messages_until(environment->done))
-        return Error("runtime error: the event loop ended while the web view was created");
-    if (FAILED(environment->code) || !environment->result)
-        return creation_error(FAILED(environment->code) ? environment->code : E_POINTER);
-    state->environment = std::move(environment->result);
-
-    // The controller in the host window.
-    auto controller = std::make_shared<Completion<ICoreWebView2Controller>>();
-    auto controller_done = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::adopt(
-        make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-            [controller](HRESULT code, ICoreWebView2Controller* created) {
-                controller->code = code;
-                controller->result = ComPtr<ICoreWebView2Controller>::retain(created);
-                controller->done = true;
-                return S_OK;
-            }));
-    if (HRESULT started = state->environment->CreateCoreWebView2Controller(state->host, controller_done.get());
-        FAILED(started))
-        return creation_error(started);
-    if (!pump_messages_until(controller->done))
-        return Error("runtime error: the event loop ended while the web view was created");
-    if (FAILED(controller->code) || !controller->result)
-        return creation_error(FAILED(controller->code) ? controller->code : E_POINTER);
-    state->controller = std::move(controller->result);
-    if (HRESULT got = state->controller->get_CoreWebView2(state->webview.put()); FAILED(got) || !state->webview)
-        return creation_error(FAILED(got) ? got : E_POINTER);
-    fit_to_host(*state);
-
-    apply_settings(state->webview.get(), state->options.settings);
-    if (auto four = state->controller.query<ICoreWebView2Controller4>(ICoreWebView2Controller4::iid))
-        four->put_AllowExternalDrop(state->options.settings.external_drop);
-    register_handlers(state);
-
-    wrapper->navigate(state->options.start_url);
-    state->controller->put_IsVisible(TRUE);
-    state->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+    if (auto started = start_runtime(state); !started)
+        return started.error();
     return wrapper;
 }
 
@@ -601,9 +721,7 @@ void WebView2Host::evaluate_script(const std::string& script)
 
 void WebView2Host::navigate(const std::string& url)
 {
-    if (m_state->webview)
-        m_state->webview->Navigate(
-            to_utf16(window::webview2_navigation_url(url, m_state->scheme_names, m_state->scheme_security)).c_str());
+    navigate_to(*m_state, url);
 }
 
 bool WebView2Host::page_responsive() const

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/win32/webview2_loader.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,16 @@ struct WebView2HostSetup {
     std::wstring language;                       // a locale name, "" for the runtime's choice
     // Queues work for the main thread; safe from any thread (the runtime's post()).
     std::function<void(std::function<void()>)> post;
+    // Told before creation fails because the runtime could not be started or would not
+    // take a registration, so the person sees why (the shell shows its dialog); optional.
+    std::function<void()> on_runtime_failure;
+    // Offered each key press before the page gets it, by virtual-key code; true when it
+    // ran a menu item, and the page then never sees the key. Optional.
+    std::function<bool(std::uint16_t virtual_key)> on_accelerator_key;
+    // Told once the runtime's windows are in the host, and after the runtime adds
+    // another (once it has set that one up): the shell puts its drop target on them.
+    // Optional.
+    std::function<void()> on_child_windows_changed;
 };
 
 class WebView2Host final : public WebView {

@@ -25,15 +25,24 @@ Result<std::unique_ptr<WebView>> Win32Runtime::create_webview(Window& window, We
             m_webview_runtime->source == window::RuntimeSource::fixed_folder ? RuntimeInstall::fixed_version
                                                                               : RuntimeInstall::evergreen};
     }
+    // A runtime that is registered but cannot be loaded or started is as good as
+    // missing to the person: the same dialog says so before start-up ends.
     auto factory = EnvironmentFactory::load(executable->parent_path(), client_library);
-    if (!factory)
+    if (!factory) {
+        show_missing_runtime_dialog();
         return window::runtime_missing_error();
+    }
 
+    auto& main_window = static_cast<Win32Window&>(window);
     WebView2HostSetup setup;
-    setup.parent = static_cast<Win32Window&>(window).native();
+    setup.parent = main_window.native();
     setup.factory = std::make_shared<const EnvironmentFactory>(std::move(*factory));
     setup.language = user_interface_language();
     setup.post = [this](std::function<void()> task) { post(std::move(task)); };
+    setup.on_runtime_failure = show_missing_runtime_dialog;
+    // The web view lives inside the window and goes before it.
+    setup.on_accelerator_key = [&main_window](std::uint16_t key) { return main_window.run_menu_accelerator(key); };
+    setup.on_child_windows_changed = [&main_window] { main_window.register_drop_target_on_children(); };
     auto created = WebView2Host::create(std::move(setup), std::move(options));
     if (!created)
         return created.error();

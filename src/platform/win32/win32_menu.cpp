@@ -2,6 +2,7 @@
 
 #include "platform/win32/error_text.h"
 #include "platform/win32/text.h"
+#include "window/accelerator_key.h"
 #include "window/menu_text.h"
 
 namespace kole::platform::win32 {
@@ -13,13 +14,24 @@ MenuRoute::MenuRoute(UINT first_id, UINT last_id, MenuActivated activated)
 {
 }
 
-std::optional<UINT> MenuRoute::add(std::uint32_t token, MenuEntry::Kind kind)
+std::optional<UINT> MenuRoute::add(std::uint32_t token, MenuEntry::Kind kind, std::optional<Accelerator> accelerator)
 {
     if (room() == 0)
         return std::nullopt;
     const auto id = static_cast<UINT>(m_first_id + m_targets.size());
-    m_targets.push_back({token, kind});
+    m_targets.push_back({token, kind, std::move(accelerator)});
     return id;
+}
+
+std::vector<UINT> MenuRoute::ids_of_key(std::uint16_t virtual_key, unsigned modifiers) const
+{
+    std::vector<UINT> ids;
+    for (std::size_t i = 0; i < m_targets.size(); ++i) {
+        const auto& accelerator = m_targets[i].accelerator;
+        if (accelerator && window::accelerator_matches(*accelerator, virtual_key, modifiers))
+            ids.push_back(static_cast<UINT>(m_first_id + i));
+    }
+    return ids;
 }
 
 const MenuRoute::Target* MenuRoute::find(UINT id) const
@@ -84,7 +96,7 @@ Result<void> append_entry(HMENU menu, const MenuEntry& entry, MenuRoute& route)
     }
     case MenuEntry::Kind::check:
     case MenuEntry::Kind::item: {
-        auto id = route.add(entry.token, entry.kind);
+        auto id = route.add(entry.token, entry.kind, entry.accelerator);
         if (!id)
             return Error(too_many_items);
         id_or_submenu = *id;

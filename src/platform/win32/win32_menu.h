@@ -27,15 +27,20 @@ public:
     // How many more command ids the range holds.
     std::size_t room() const { return m_last_id - m_first_id + 1 - m_targets.size(); }
     // The next command id, for the entry with `token`; nothing once the range is used up.
-    std::optional<UINT> add(std::uint32_t token, MenuEntry::Kind kind);
+    std::optional<UINT> add(std::uint32_t token, MenuEntry::Kind kind,
+                            std::optional<Accelerator> accelerator = std::nullopt);
     std::optional<std::uint32_t> token_of(UINT id) const;
     bool is_check(UINT id) const;
+    // The command ids whose accelerator a press of `virtual_key` with `modifiers` is, in
+    // menu order.
+    std::vector<UINT> ids_of_key(std::uint16_t virtual_key, unsigned modifiers) const;
     const MenuActivated& activated() const { return m_activated; }
 
 private:
     struct Target {
         std::uint32_t token;
         MenuEntry::Kind kind;
+        std::optional<Accelerator> accelerator;
     };
     const Target* find(UINT id) const;
 

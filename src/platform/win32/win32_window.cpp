@@ -260,8 +260,16 @@ void Win32Window::register_drop_target_on_children()
                 if (registered == child)
                     return TRUE;
             }
-            // A child that already has a drop target of its own keeps it (and fails here).
-            if (SUCCEEDED(RegisterDragDrop(child, window->m_drop_target.get())))
+            // OLE asks the innermost window's target, and the web view runtime registers
+            // its own on its windows: in this process, the shell's takes their place.
+            DWORD process = 0;
+            GetWindowThreadProcessId(child, &process);
+            if (process != GetCurrentProcessId())
+                return TRUE;
+            HRESULT registered = RegisterDragDrop(child, window->m_drop_target.get());
+            if (registered == DRAGDROP_E_ALREADYREGISTERED && SUCCEEDED(RevokeDragDrop(child)))
+                registered = RegisterDragDrop(child, window->m_drop_target.get());
+            if (SUCCEEDED(registered))
                 window->m_drop_windows.push_back(child);
             return TRUE;
         },

@@ -41,9 +41,13 @@ public:
     // The child window that fills the client area (the web view host); it follows
     // every size change other than minimising.
     void set_content(HWND content);
-    // Registers the drop target on every child window as well, so that files dropped
-    // on the web view reach the shell, not the page. Call once the children exist.
+    // Registers the drop target on every child window as well, in place of any target
+    // the web view runtime put there, so that files dropped on the web view reach the
+    // shell, not the page. Call once the children exist, and again for new ones.
     void register_drop_target_on_children();
+    // Runs the enabled menu bar item whose accelerator is `virtual_key` with the
+    // modifier keys held now; false when none is (the key then goes on to the page).
+    bool run_menu_accelerator(std::uint16_t virtual_key);
 
 private:
     Win32Window(const config::WindowConfig& config, WindowCallbacks callbacks);

@@ -70,6 +70,39 @@ bool Win32Window::activate_bar_command(UINT id)
     return true;
 }
 
+namespace {
+
+// The modifier keys held as the thread's last key message left them.
+unsigned held_modifiers()
+{
+    const auto held = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+    unsigned modifiers = 0;
+    if (held(VK_CONTROL))
+        modifiers |= Accelerator::control;
+    if (held(VK_MENU))
+        modifiers |= Accelerator::alt;
+    if (held(VK_SHIFT))
+        modifiers |= Accelerator::shift;
+    if (held(VK_LWIN) || held(VK_RWIN))
+        modifiers |= Accelerator::super;
+    return modifiers;
+}
+
+}  // namespace
+
+bool Win32Window::run_menu_accelerator(std::uint16_t virtual_key)
+{
+    HMENU bar = m_window ? GetMenu(m_window) : nullptr;
+    if (!bar)
+        return false;
+    for (UINT id : m_bar_route.ids_of_key(virtual_key, held_modifiers())) {
+        if (GetMenuState(bar, id, MF_BYCOMMAND) & (MF_DISABLED | MF_GRAYED))
+            continue;
+        return activate_bar_command(id);
+    }
+    return false;
+}
+
 Result<void> Win32Window::popup_menu(std::vector<MenuEntry> entries, std::optional<PhysicalPosition> at,
                                      MenuActivated activated)
 {

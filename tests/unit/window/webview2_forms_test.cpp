@@ -12,11 +12,11 @@ const std::vector<std::string> schemes = {"orvel", "ipc"};
 constexpr auto http = SchemeSecurity::http;
 constexpr auto https = SchemeSecurity::https;
 
-TEST(WebView2Forms, FiltersCatchEachSchemesHttpForm)
+TEST(WebView2Forms, FiltersCatchEachSchemesExactHost)
 {
-    EXPECT_EQ(webview2_scheme_filter("ipc", http), "http://ipc.*");
-    EXPECT_EQ(webview2_scheme_filter("orvel", http), "http://orvel.*");
-    EXPECT_EQ(webview2_scheme_filter("ipc", https), "https://ipc.*");
+    EXPECT_EQ(webview2_scheme_filter("ipc", http), "http://ipc.localhost/*");
+    EXPECT_EQ(webview2_scheme_filter("orvel", http), "http://orvel.localhost/*");
+    EXPECT_EQ(webview2_scheme_filter("ipc", https), "https://ipc.localhost/*");
 
     struct Case {
         const char* url;
@@ -25,8 +25,13 @@ TEST(WebView2Forms, FiltersCatchEachSchemesHttpForm)
     } cases[] = {
         {"http://ipc.localhost/plugin%3Aapp%7Cversion", http, 1},
         {"http://orvel.localhost/", http, 0},
-        {"http://ipc.anything/", http, 1},          // the filter's own wildcard
+        // Hosts that only start like ours are the network's.
+        {"http://ipc.example.com/", http, std::nullopt},
+        {"http://ipc.localhost.example.com/", http, std::nullopt},
+        {"http://ipc.localhost:8080/", http, std::nullopt},
         {"http://ipcx.localhost/", http, std::nullopt},
+        {"http://orvel.example.com/index.html", http, std::nullopt},
+        {"http://ipc.localhost", http, std::nullopt},  // the runtime always gives a path
         {"https://ipc.localhost/", http, std::nullopt},
         {"http://crm.lumeqra.co/ipc.localhost/", http, std::nullopt},
         {"ipc://localhost/", http, std::nullopt},
@@ -36,6 +41,8 @@ TEST(WebView2Forms, FiltersCatchEachSchemesHttpForm)
         {"https://orvel.localhost/", https, 0},
         {"http://ipc.localhost/", https, std::nullopt},
         {"https://ipcx.localhost/", https, std::nullopt},
+        {"https://ipc.example.com/", https, std::nullopt},
+        {"https://orvel.localhost.evil/", https, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(webview2_scheme_of(c.url, schemes, c.security), c.scheme) << c.url;

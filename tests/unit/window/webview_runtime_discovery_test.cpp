@@ -67,32 +67,67 @@ TEST(WebViewRuntimeDiscovery, NothingInstalled)
     EXPECT_FALSE(find_webview_runtime(facts));
 }
 
-TEST(WebViewRuntimeDiscovery, PerMachineBeforePerUser)
+// What one hive holds: a version under the client key, the folder under the
+// client-state key, and whether the client library is in that folder.
+struct Registration {
+    const char* version;
+    bool folder_on_record = true;
+    bool library_on_disk = true;
+};
+
+void register_runtime(FakeFacts& facts, RegistryHive hive, const Registration& registration)
 {
-    FakeFacts facts;
-    facts.registry[{RegistryHive::current_user, user_client, "pv"}] = "119.0.1.2";
-    facts.registry[{RegistryHive::current_user, user_state, "EBWebView"}] = user_application;
-    facts.files.insert(std::string(user_application) + "\\119.0.1.2\\EBWebView\\x64\\EmbeddedBrowserWebView.dll");
+    const bool machine = hive == RegistryHive::local_machine_32;
+    const std::string application = machine ? machine_application : user_application;
+    facts.registry[{hive, machine ? machine_client : user_client, "pv"}] = registration.version;
+    if (registration.folder_on_record)
+        facts.registry[{hive, machine ? machine_state : user_state, "EBWebView"}] = application + "\\";
+    if (registration.library_on_disk)
+        facts.files.insert(application + "\\" + registration.version + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll");
+}
 
-    auto user = find_webview_runtime(facts);
-    ASSERT_TRUE(user);
-    EXPECT_EQ(user->source, RuntimeSource::per_user);
-    EXPECT_EQ(user->version, "119.0.1.2");
-    EXPECT_EQ(user->folder, std::string(user_application) + "\\119.0.1.2");
-
-    facts.registry[{RegistryHive::local_machine_32, machine_client, "pv"}] = "120.0.2210.91";
-    auto machine = find_webview_runtime(facts);
-    ASSERT_TRUE(machine);
-    EXPECT_EQ(machine->source, RuntimeSource::per_machine);
-    EXPECT_EQ(machine->version, "120.0.2210.91");
-    // Registered, but without a folder of its own on record: the loader finds it.
-    EXPECT_FALSE(machine->folder);
-
-    facts.registry[{RegistryHive::local_machine_32, machine_state, "EBWebView"}] = std::string(machine_application) + "\\";
-    EXPECT_FALSE(find_webview_runtime(facts)->folder) << "the client library is missing";
-    facts.files.insert(std::string(machine_application)
-                       + "\\120.0.2210.91\\EBWebView\\x64\\EmbeddedBrowserWebView.dll");
-    EXPECT_EQ(find_webview_runtime(facts)->folder, std::string(machine_application) + "\\120.0.2210.91");
+TEST(WebViewRuntimeDiscovery, EachRegistrationInTurnUntilOneHasItsClientLibrary)
+{
+    const std::string machine_folder = std::string(machine_application) + "\\120.0.2210.91";
+    const std::string user_folder = std::string(user_application) + "\\119.0.1.2";
+    struct Case {
+        const char* name;
+        std::optional<Registration> machine;
+        std::optional<Registration> user;
+        RuntimeSource source;
+        std::optional<std::string> folder;
+    } cases[] = {
+        {"per user only", std::nullopt, Registration {"119.0.1.2"}, RuntimeSource::per_user, user_folder},
+        {"both whole: per machine first", Registration {"120.0.2210.91"}, Registration {"119.0.1.2"},
+         RuntimeSource::per_machine, machine_folder},
+        {"per machine library gone", Registration {"120.0.2210.91", true, false}, Registration {"119.0.1.2"},
+         RuntimeSource::per_user, user_folder},
+        {"per machine folder not on record", Registration {"120.0.2210.91", false, false},
+         Registration {"119.0.1.2"}, RuntimeSource::per_user, user_folder},
+        {"per machine uninstalled", Registration {"0.0.0.0"}, Registration {"119.0.1.2"}, RuntimeSource::per_user,
+         user_folder},
+        // Without any library on disk the first registration stands, for a loader
+        // beside the executable to find.
+        {"per machine alone, library gone", Registration {"120.0.2210.91", true, false}, std::nullopt,
+         RuntimeSource::per_machine, std::nullopt},
+        {"neither has its library", Registration {"120.0.2210.91", false, false},
+         Registration {"119.0.1.2", true, false}, RuntimeSource::per_machine, std::nullopt},
+        {"per user alone, library gone", std::nullopt, Registration {"119.0.1.2", true, false},
+         RuntimeSource::per_user, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        FakeFacts facts;
+        if (c.machine)
+            register_runtime(facts, RegistryHive::local_machine_32, *c.machine);
+        if (c.user)
+            register_runtime(facts, RegistryHive::current_user, *c.user);
+        auto found = find_webview_runtime(facts);
+        ASSERT_TRUE(found) << c.name;
+        EXPECT_EQ(found->source, c.source) << c.name;
+        EXPECT_EQ(found->folder, c.folder) << c.name;
+        EXPECT_EQ(found->version, c.source == RuntimeSource::per_machine ? c.machine->version : c.user->version)
+            << c.name;
+    }
 }
 
 TEST(WebViewRuntimeDiscovery, FixedFolderFromTheEnvironmentIsTheOnlyCandidate)

@@ -6,6 +6,8 @@
 
 #include "standin_runtime.h"
 
+#include "../fake_drag_data.h"
+
 #include "bridge/commands/app_commands.h"
 #include "bridge/invoke_channel.h"
 #include "bridge/scheme_registry.h"
@@ -14,6 +16,7 @@
 #include "platform/win32/error_text.h"
 #include "platform/win32/text.h"
 #include "platform/win32/webview2_host.h"
+#include "platform/win32/win32_window.h"
 #include "window/startup_scripts.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 using namespace kole;
 using namespace kole::platform;
@@ -95,9 +99,13 @@ struct Fixture {
     std::vector<std::pair<PageLoad, std::string>> loads;
     bridge::TopDocument top;  // what the load reports say, as the application keeps it
     int process_gone = 0;
+    int runtime_failures = 0;  // times the host asked for the failure to be shown
+    std::vector<std::uint16_t> keys_offered;  // to the menu accelerators, which take only Ctrl+S here
     std::vector<std::string> navigations_asked;
     std::vector<std::vector<std::uint8_t>> asset_bodies;  // what the asset handler was given
     SchemeScreen asset_screen;                             // none: asset bodies are read whole
+    // How the asset handler leaves a request it does not answer, when it does not.
+    enum class AssetAnswer { not_found, dropped, dropped_on_a_worker } asset_answer = AssetAnswer::not_found;
 
     static Result<std::unique_ptr<Fixture>> make(const standin::Behaviour& behaviour)
     {
@@ -158,7 +166,10 @@ struct Fixture {
         options.schemes.emplace_back(std::string(naming::asset_scheme),
                                      [this](const SchemeRequest& request, SchemeResponder respond) {
                                          asset_bodies.push_back(request.body);
-                                         respond({404, {{"Content-Type", "text/plain"}}, {'n', 'o'}});
+                                         if (asset_answer == AssetAnswer::not_found)
+                                             respond({404, {{"Content-Type", "text/plain"}}, {'n', 'o'}});
+                                         else if (asset_answer == AssetAnswer::dropped_on_a_worker)
+                                             std::thread([respond = std::move(respond)] {}).detach();
                                      });
         options.schemes.emplace_back(std::string(naming::ipc_scheme),
                                      [channel = channel](const SchemeRequest& request, SchemeResponder respond) {
@@ -187,14 +198,27 @@ struct Fixture {
         return options;
     }
 
-    Result<void> create(SchemeForms forms = SchemeForms::http)
+    // The runtime's windows changed (the shell's main window takes them over).
+    std::function<void()> children_changed;
+
+    // In `given_parent` when there is one, else in a plain window of its own.
+    Result<void> create(SchemeForms forms = SchemeForms::http, HWND given_parent = nullptr)
     {
-        parent = make_parent();
+        parent = given_parent ? given_parent : make_parent();
         WebView2HostSetup setup;
         setup.parent = parent;
         setup.factory = factory;
         setup.language = L"de-CH";
         setup.post = post;
+        setup.on_runtime_failure = [this] { ++runtime_failures; };
+        setup.on_child_windows_changed = [this] {
+            if (children_changed)
+                children_changed();
+        };
+        setup.on_accelerator_key = [this](std::uint16_t key) {
+            keys_offered.push_back(key);
+            return key == 'S';
+        };
         auto wanted = options();
         wanted.settings.https_scheme_forms = forms == SchemeForms::https;
         auto created = WebView2Host::create(std::move(setup), std::move(wanted));
@@ -312,10 +336,11 @@ TEST(WebView2Host, WiresHandlersScriptsAndFiltersInOrder)
         "add_NavigationStarting",
         "add_NewWindowRequested",
         "add_ProcessFailed",
+        "add_AcceleratorKeyPressed",
         "AddScriptToExecuteOnDocumentCreated",
         "add_WebMessageReceived",
-        "AddWebResourceRequestedFilterWithRequestSourceKinds http://orvel.* 0 ffffffff",
-        "AddWebResourceRequestedFilterWithRequestSourceKinds http://ipc.* 0 ffffffff",
+        "AddWebResourceRequestedFilterWithRequestSourceKinds http://orvel.localhost/* 0 ffffffff",
+        "AddWebResourceRequestedFilterWithRequestSourceKinds http://ipc.localhost/* 0 ffffffff",
         "add_WebResourceRequested",
         "AddScriptToExecuteOnDocumentCreated",
         "AddScriptToExecuteOnDocumentCreated",
@@ -339,8 +364,8 @@ TEST(WebView2Host, OlderRuntimesGetThePlainFiltersAndKeepTheirDefaults)
     auto fixture = created(older);
     ASSERT_TRUE(fixture);
     const auto& calls = standin::recorded().calls;
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "AddWebResourceRequestedFilter http://ipc.* 0"), calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "AddWebResourceRequestedFilter http://orvel.* 0"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "AddWebResourceRequestedFilter http://ipc.localhost/* 0"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "AddWebResourceRequestedFilter http://orvel.localhost/* 0"), calls.end());
     EXPECT_EQ(standin::recorded().allow_external_drop, -1);
 }
 
@@ -349,8 +374,8 @@ TEST(WebView2Host, SecureSchemeFormsAreFilteredServedAndNavigatedTo)
     auto fixture = created({}, SchemeForms::https);
     ASSERT_TRUE(fixture);
     const auto& calls = standin::recorded().calls;
-    for (const char* filter : {"AddWebResourceRequestedFilterWithRequestSourceKinds https://orvel.* 0 ffffffff",
-                               "AddWebResourceRequestedFilterWithRequestSourceKinds https://ipc.* 0 ffffffff"})
+    for (const char* filter : {"AddWebResourceRequestedFilterWithRequestSourceKinds https://orvel.localhost/* 0 ffffffff",
+                               "AddWebResourceRequestedFilterWithRequestSourceKinds https://ipc.localhost/* 0 ffffffff"})
         EXPECT_NE(std::find(calls.begin(), calls.end(), filter), calls.end()) << filter;
 
     auto asset = standin::raise_resource_request(L"GET", L"https://orvel.localhost/index.html", {}, "");
@@ -389,10 +414,14 @@ TEST(WebView2Host, AnswersAGrantedIpcRequestThroughTheDeferral)
     EXPECT_NE(refused->body.find("not allowed by ACL"), std::string::npos) << refused->body;
 
     // A request to no scheme of ours is left to the runtime: no deferral is taken.
-    auto foreign = standin::raise_resource_request(L"GET", L"https://crm.lumeqra.co/app.js", {}, "");
-    pump();
-    EXPECT_FALSE(foreign->completed);
-    EXPECT_FALSE(foreign->has_response);
+    // Hosts that only start like the shell's are the network's too.
+    for (const wchar_t* url : {L"https://crm.lumeqra.co/app.js", L"http://ipc.example.com/plugin%3Aapp%7Cversion",
+                               L"http://ipcx.localhost/", L"http://orvel.localhost.example/index.html"}) {
+        auto foreign = standin::raise_resource_request(L"GET", url, {}, "");
+        pump();
+        EXPECT_FALSE(foreign->completed) << to_utf8(url);
+        EXPECT_FALSE(foreign->has_response) << to_utf8(url);
+    }
 
     // The asset scheme answers through its own handler.
     auto asset = standin::raise_resource_request(L"GET", L"http://orvel.localhost/index.html", {}, "");
@@ -550,6 +579,22 @@ TEST(WebView2Host, ScreensARequestBeforeReadingItsBody)
     }
 }
 
+TEST(WebView2Host, AnswersARequestItsHandlerDroppedWithA500)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    for (auto dropped : {Fixture::AssetAnswer::dropped, Fixture::AssetAnswer::dropped_on_a_worker}) {
+        fixture->asset_answer = dropped;
+        auto answer = standin::raise_resource_request(L"GET", L"http://orvel.localhost/index.html", {}, "");
+        wait_long_for(*answer);
+        ASSERT_TRUE(answer->completed);
+        ASSERT_TRUE(answer->has_response);
+        EXPECT_EQ(answer->status, 500);
+        EXPECT_EQ(answer->body, "the request was dropped without an answer");
+        EXPECT_NE(answer->headers.find(L"Content-Type: text/plain"), std::wstring::npos) << answer->headers;
+    }
+}
+
 TEST(WebView2Host, AnswersMessagePostsOfTheCommittedDocumentOnlyAndRefusesRemotePages)
 {
     auto fixture = created();
@@ -629,6 +674,118 @@ TEST(WebView2Host, SwallowsNewWindowsAndPassesOnThePagesOwnEvents)
     EXPECT_TRUE(IsWindow(fixture->parent));
 }
 
+TEST(WebView2Host, KeysThatAreMenuAcceleratorsNeverReachThePage)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    using wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
+    using wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP;
+    using wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN;
+    using wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP;
+    struct Case {
+        const char* name;
+        wv2::COREWEBVIEW2_KEY_EVENT_KIND kind;
+        UINT key;
+        bool offered;
+        bool handled;
+    } cases[] = {
+        {"an accelerator", COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'S', true, true},
+        {"with Alt held", COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN, 'S', true, true},
+        {"another key goes on to the page", COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 'A', true, false},
+        {"a release", COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP, 'S', false, false},
+        {"a release with Alt", COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP, 'S', false, false},
+        {"no virtual key", COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN, 0x1'0053, false, false},
+    };
+    for (const auto& c : cases) {
+        fixture->keys_offered.clear();
+        EXPECT_EQ(standin::raise_accelerator_key(c.kind, c.key), c.handled) << c.name;
+        EXPECT_EQ(fixture->keys_offered.size(), c.offered ? 1u : 0u) << c.name;
+    }
+}
+
+// The main window as the shell makes it, with its drop target, and what it reports.
+struct ShellWindow {
+    std::vector<WindowEvent::Kind> events;
+    std::unique_ptr<Runtime> runtime;
+    std::unique_ptr<Window> window;
+
+    HWND native() const { return static_cast<Win32Window&>(*window).native(); }
+};
+
+// Leaves the drop to the target once the drag has entered and moved a little, the way a
+// person lets go of the button.
+class DropAfterAMove final : public IDropSource {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        *out = iid == IID_IUnknown || iid == IID_IDropSource ? this : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override
+    {
+        return ++m_asked >= 4 ? DRAGDROP_S_DROP : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+private:
+    int m_asked = 0;
+};
+
+// Drags a file onto the middle of `target` with the system's drag loop.
+HRESULT drag_file_onto(HWND target)
+{
+    RECT rect {};
+    GetWindowRect(target, &rect);
+    SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    FakeDragData file(std::wstring(L"C:\\report.pdf\0", 14));
+    DropAfterAMove source;
+    DWORD effect = DROPEFFECT_NONE;
+    return DoDragDrop(&file, &source, DROPEFFECT_COPY, &effect);
+}
+
+TEST(WebView2Host, FilesDroppedOnTheRuntimesWindowsReachTheShell)
+{
+    ShellWindow shell;
+    auto runtime = create_runtime();
+    ASSERT_TRUE(runtime) << runtime.error().message();
+    shell.runtime = std::move(*runtime);
+    auto fixture = Fixture::make({});
+    ASSERT_TRUE(fixture);
+    WindowCallbacks callbacks;
+    callbacks.on_event = [&shell](const WindowEvent& event) { shell.events.push_back(event.kind); };
+    auto window = shell.runtime->create_window((*fixture)->context.config.windows.at(0), std::move(callbacks));
+    ASSERT_TRUE(window) << window.error().message();
+    shell.window = std::move(*window);
+    ASSERT_TRUE((*fixture)->context.config.windows.at(0).drag_drop_enabled);
+    (*fixture)->children_changed = [&shell] { static_cast<Win32Window&>(*shell.window).register_drop_target_on_children(); };
+    ASSERT_TRUE((*fixture)->create(SchemeForms::http, shell.native()));
+    SetForegroundWindow(shell.native());
+    pump();
+
+    const auto dropped_on = [&shell](HWND target) {
+        shell.events.clear();
+        const HRESULT outcome = drag_file_onto(target);
+        pump();
+        return outcome;
+    };
+    const auto saw = [&shell](WindowEvent::Kind kind) {
+        return std::find(shell.events.begin(), shell.events.end(), kind) != shell.events.end();
+    };
+    ASSERT_EQ(standin::recorded().browser_windows.size(), 1u);
+    EXPECT_EQ(dropped_on(standin::recorded().browser_windows[0]), DRAGDROP_S_DROP);
+    EXPECT_TRUE(saw(WindowEvent::Kind::drag_enter));
+    EXPECT_TRUE(saw(WindowEvent::Kind::drag_drop));
+
+    // A window the runtime adds later is taken over once it has set it up.
+    HWND later = standin::add_browser_window();
+    pump();
+    EXPECT_EQ(dropped_on(later), DRAGDROP_S_DROP);
+    EXPECT_TRUE(saw(WindowEvent::Kind::drag_drop));
+    EXPECT_EQ(standin::recorded().runtime_drop_calls, 0) << "the runtime's own target took part in a drag";
+}
+
 TEST(WebView2Host, CreationFailuresCarryTheSystemText)
 {
     struct Case {
@@ -650,7 +807,51 @@ TEST(WebView2Host, CreationFailuresCarryTheSystemText)
         ASSERT_FALSE(done) << c.name;
         EXPECT_EQ(done.error().message(), "failed to create webview: WebView2 error: " + hresult_text(c.reported)) << c.name;
         EXPECT_FALSE(hresult_text(c.reported).empty());
+        EXPECT_EQ((*fixture)->runtime_failures, 1) << c.name;
     }
+}
+
+TEST(WebView2Host, ARegistrationTheRuntimeRefusesEndsCreation)
+{
+    struct Case {
+        const char* failing_call;
+        bool newer_interfaces;
+        const char* reported;  // the registration named in the failure
+    } cases[] = {
+        {"add_WindowCloseRequested", true, "add_WindowCloseRequested"},
+        {"add_NavigationStarting", true, "add_NavigationStarting"},
+        {"add_ProcessFailed", true, "add_ProcessFailed"},
+        {"add_AcceleratorKeyPressed", true, "add_AcceleratorKeyPressed"},
+        {"add_WebMessageReceived", true, "add_WebMessageReceived"},
+        {"add_WebResourceRequested", true, "add_WebResourceRequested"},
+        {"AddScriptToExecuteOnDocumentCreated", true, "AddScriptToExecuteOnDocumentCreated"},
+        {"AddWebResourceRequestedFilter http://ipc", false, "AddWebResourceRequestedFilter"},
+        // Both filter forms refused: the plain one, tried last, is named.
+        {"AddWebResourceRequestedFilter", true, "AddWebResourceRequestedFilter"},
+    };
+    for (const auto& c : cases) {
+        standin::Behaviour failing;
+        failing.newer_interfaces = c.newer_interfaces;
+        failing.failing_call = c.failing_call;
+        failing.failing_result = E_ACCESSDENIED;
+        auto fixture = Fixture::make(failing);
+        ASSERT_TRUE(fixture);
+        auto done = (*fixture)->create();
+        ASSERT_FALSE(done) << c.failing_call;
+        EXPECT_EQ(done.error().message(), std::string("failed to create webview: WebView2 error: ") + c.reported + ": "
+                                              + hresult_text(E_ACCESSDENIED))
+            << c.failing_call;
+        EXPECT_EQ((*fixture)->runtime_failures, 1) << c.failing_call;
+        const auto& calls = standin::recorded().calls;
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& call) { return call.starts_with("Navigate"); }), 0)
+            << c.failing_call << ": no page without its bridge";
+    }
+    // A fallback that works is no failure.
+    standin::Behaviour newer_filter_refused;
+    newer_filter_refused.failing_call = "AddWebResourceRequestedFilterWithRequestSourceKinds";
+    auto fixture = created(newer_filter_refused);
+    ASSERT_TRUE(fixture);
+    EXPECT_EQ(fixture->runtime_failures, 0);
 }
 
 TEST(WebView2Host, ReloadsTheStartAddressWhenThePageProcessDiesAsTheHookAllows)
@@ -673,6 +874,41 @@ TEST(WebView2Host, ReloadsTheStartAddressWhenThePageProcessDiesAsTheHookAllows)
     pump();
     EXPECT_EQ(fixture->process_gone, 2);
     EXPECT_EQ(standin::recorded().navigations.size(), navigations + 1);  // the hook refused the second
+}
+
+TEST(WebView2Host, ANewWebViewTakesOverWhenTheBrowserProcessDiesAsTheHookAllows)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const auto count = [](const std::string& call) {
+        const auto& calls = standin::recorded().calls;
+        return std::count(calls.begin(), calls.end(), call);
+    };
+    const auto first_wiring = wiring(standin::recorded().calls);
+    const auto before = standin::recorded().calls.size();
+    standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    EXPECT_EQ(count("CreateCoreWebView2Controller"), 1) << "not inside the runtime's event";
+    pump();
+    EXPECT_EQ(fixture->process_gone, 1);
+    EXPECT_TRUE(standin::recorded().controller_closed);
+    EXPECT_EQ(count("CreateCoreWebView2EnvironmentWithOptions"), 2);
+    EXPECT_EQ(count("CreateCoreWebView2Controller"), 2);
+    // The new web view is wired exactly as the first was, and loads the start address.
+    const auto& calls = standin::recorded().calls;
+    EXPECT_EQ(wiring(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end())),
+              first_wiring);
+    EXPECT_EQ(standin::recorded().navigations.back(), L"https://crm.lumeqra.co/");
+    EXPECT_EQ(standin::recorded().controller_parent, fixture->host->host_window());
+    // The bridge answers through it.
+    auto answer = ipc_request(L"https://crm.lumeqra.co", L"plugin%3Aapp%7Cversion");
+    wait_for(*answer);
+    EXPECT_EQ(answer->status, 200);
+
+    // The hook refuses the next: the shell does not keep starting runtimes.
+    standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    pump();
+    EXPECT_EQ(fixture->process_gone, 2);
+    EXPECT_EQ(count("CreateCoreWebView2Controller"), 2);
 }
 
 // The host's share of one IPC request: from the runtime raising WebResourceRequested

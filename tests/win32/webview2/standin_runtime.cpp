@@ -122,6 +122,7 @@ struct World {
     Ref<ICoreWebView2WebMessageReceivedEventHandler> on_web_message;
     Ref<ICoreWebView2WebResourceRequestedEventHandler> on_resource;
     Ref<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
+    Ref<ICoreWebView2AcceleratorKeyPressedEventHandler> on_accelerator_key;
 };
 
 World& world()
@@ -139,6 +140,15 @@ World& world()
 void record(std::string call)
 {
     world().recorded.calls.push_back(std::move(call));
+}
+
+// Records a registration and gives its outcome.
+HRESULT registration(std::string call)
+{
+    const auto& behaviour = world().behaviour;
+    const bool fails = !behaviour.failing_call.empty() && call.starts_with(behaviour.failing_call);
+    record(std::move(call));
+    return fails ? behaviour.failing_result : S_OK;
 }
 
 #define STANDIN_FLAG(owner, name)                                                                                     \
@@ -226,7 +236,8 @@ public:
     template<typename Handler>
     HRESULT keep(const char* name, Ref<Handler>& slot, Handler* handler, EventRegistrationToken* token)
     {
-        record(name);
+        if (HRESULT outcome = registration(name); FAILED(outcome))
+            return outcome;
         slot = Ref<Handler>::retain(handler);
         token->value = static_cast<std::int64_t>(world().recorded.calls.size());
         return S_OK;
@@ -254,7 +265,8 @@ public:
     HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
         LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override
     {
-        record("AddScriptToExecuteOnDocumentCreated");
+        if (HRESULT outcome = registration("AddScriptToExecuteOnDocumentCreated"); FAILED(outcome))
+            return outcome;
         world().recorded.scripts.push_back(script);
         if (handler) {
             auto done = Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::retain(handler);
@@ -295,8 +307,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override
     {
-        record("AddWebResourceRequestedFilter " + narrow(uri) + " " + std::to_string(context));
-        return S_OK;
+        return registration("AddWebResourceRequestedFilter " + narrow(uri) + " " + std::to_string(context));
     }
     HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* handler,
                                                        EventRegistrationToken* token) override
@@ -308,9 +319,8 @@ public:
     {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(kinds));
-        record("AddWebResourceRequestedFilterWithRequestSourceKinds " + narrow(uri) + " " + std::to_string(context) + " "
-               + hex);
-        return S_OK;
+        return registration("AddWebResourceRequestedFilterWithRequestSourceKinds " + narrow(uri) + " "
+                            + std::to_string(context) + " " + hex);
     }
 };
 
@@ -338,6 +348,15 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON) override { record("MoveFocus"); return S_OK; }
+    HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
+                                                        EventRegistrationToken* token) override
+    {
+        if (HRESULT outcome = registration("add_AcceleratorKeyPressed"); FAILED(outcome))
+            return outcome;
+        world().on_accelerator_key = Ref<ICoreWebView2AcceleratorKeyPressedEventHandler>::retain(handler);
+        token->value = static_cast<std::int64_t>(world().recorded.calls.size());
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parent) override { *parent = world().recorded.controller_parent; return S_OK; }
     HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND) override { return S_OK; }
     HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override
@@ -368,6 +387,48 @@ public:
     }
 };
 
+// The runtime's drop target on its windows: it takes every drag, and counts what
+// reaches it.
+class BrowserDropTarget final : public Object<IDropTarget> {
+public:
+    BrowserDropTarget() : Object({IID_IDropTarget}) {}
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override { return took(effect); }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override { return took(effect); }
+    HRESULT STDMETHODCALLTYPE DragLeave() override
+    {
+        ++world().recorded.runtime_drop_calls;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override { return took(effect); }
+
+private:
+    static HRESULT took(DWORD* effect)
+    {
+        ++world().recorded.runtime_drop_calls;
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+};
+
+HWND make_browser_window(HWND parent)
+{
+    WNDCLASSEXW window_class {};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = DefWindowProcW;
+    window_class.lpszClassName = L"KoleStandInBrowser";
+    RegisterClassExW(&window_class);
+    RECT client {};
+    GetClientRect(parent, &client);
+    HWND window = CreateWindowExW(0, L"KoleStandInBrowser", L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
+                                  client.bottom, parent, nullptr, nullptr, nullptr);
+    if (!window)
+        return nullptr;
+    Ref<IDropTarget> target(new BrowserDropTarget);
+    RegisterDragDrop(window, target.pointer);
+    world().recorded.browser_windows.push_back(window);
+    return window;
+}
+
 class Response final : public Object<ICoreWebView2WebResourceResponse> {
 public:
     Response(std::shared_ptr<ResourceAnswer> answer) : Object({ICoreWebView2WebResourceResponse::iid}), answer(answer) {}
@@ -390,8 +451,10 @@ public:
         record("CreateCoreWebView2Controller");
         world().recorded.controller_parent = parent;
         auto done = Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::retain(handler);
-        world().later.run([done] {
+        world().later.run([done, parent] {
             const HRESULT result = world().behaviour.controller_result;
+            if (SUCCEEDED(result))
+                make_browser_window(parent);
             Ref<ICoreWebView2Controller> controller(SUCCEEDED(result) ? new Controller : nullptr);
             done->Invoke(result, controller.pointer);
         });
@@ -654,6 +717,27 @@ private:
     std::wstring m_uri;
 };
 
+class AcceleratorKey final : public Object<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+public:
+    AcceleratorKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key)
+        : Object({ICoreWebView2AcceleratorKeyPressedEventArgs::iid}), m_kind(kind), m_key(key) {}
+    HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override { *kind = m_kind; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override { *key = m_key; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) override { *lparam = 1; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_PhysicalKeyStatus(COREWEBVIEW2_PHYSICAL_KEY_STATUS* status) override
+    {
+        *status = {1, 0, FALSE, FALSE, FALSE, FALSE};
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override { *handled = this->handled; return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override { this->handled = handled; return S_OK; }
+    BOOL handled = FALSE;
+
+private:
+    COREWEBVIEW2_KEY_EVENT_KIND m_kind;
+    UINT m_key;
+};
+
 class ProcessFailed final : public Object<ICoreWebView2ProcessFailedEventArgs> {
 public:
     explicit ProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
@@ -694,6 +778,7 @@ void reset(const Behaviour& behaviour)
     w.on_web_message = {};
     w.on_resource = {};
     w.on_process_failed = {};
+    w.on_accelerator_key = {};
 }
 
 Recorded& recorded()
@@ -775,6 +860,21 @@ void raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
         return;
     Ref<ProcessFailed> args(new ProcessFailed(kind));
     world().on_process_failed->Invoke(world().webview.pointer, args.pointer);
+}
+
+HWND add_browser_window()
+{
+    return make_browser_window(world().recorded.controller_parent);
+}
+
+bool raise_accelerator_key(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT virtual_key)
+{
+    if (!world().on_accelerator_key)
+        return false;
+    Ref<AcceleratorKey> args(new AcceleratorKey(kind, virtual_key));
+    // The sender is the controller, which the host does not look at.
+    world().on_accelerator_key->Invoke(nullptr, args.pointer);
+    return args->handled;
 }
 
 }  // namespace standin

@@ -41,6 +41,10 @@ struct Recorded {
     std::vector<std::wstring> navigations;      // Navigate, in order
     int reloads = 0;
     bool controller_closed = false;
+    // The runtime's own windows in the controller's parent, each with the runtime's
+    // drop target, and the calls that target got.
+    std::vector<HWND> browser_windows;
+    int runtime_drop_calls = 0;
 };
 
 // What the runtime would send back for one web resource request.
@@ -58,6 +62,10 @@ struct Behaviour {
     HRESULT controller_result = S_OK;    // given to the controller's completion
     bool newer_interfaces = true;        // ICoreWebView2_22, Settings9, Controller4
     std::wstring source = L"https://crm.lumeqra.co/";
+    // A registration (an add_* event, a script or a request filter) whose recorded call
+    // starts with this text fails with `failing_result`.
+    std::string failing_call;
+    HRESULT failing_result = E_FAIL;
 };
 
 KOLE_STANDIN_API void reset(const Behaviour& behaviour);
@@ -95,5 +103,11 @@ KOLE_STANDIN_API void raise_window_close_requested();
 KOLE_STANDIN_API bool raise_navigation_starting(const std::wstring& uri);
 KOLE_STANDIN_API void finish_navigation(const std::wstring& uri);
 KOLE_STANDIN_API void raise_process_failed(kole::platform::win32::wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+// Adds another of the runtime's windows (with its own drop target) in the controller's
+// parent, as the runtime does when it starts another part of itself.
+KOLE_STANDIN_API HWND add_browser_window();
+// A key press the page would get; returns whether the host marked it handled.
+KOLE_STANDIN_API bool raise_accelerator_key(kole::platform::win32::wv2::COREWEBVIEW2_KEY_EVENT_KIND kind,
+                                            UINT virtual_key);
 
 }  // namespace standin
