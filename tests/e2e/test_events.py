@@ -30,6 +30,7 @@ class Events(ShellTestCase, unittest.TestCase):
         self.assertEqual(sorted(rounds["emit"]), heard(("any", 5), ("window", 5), ("anyLabel", 5), ("app", 5)))
         self.assertEqual(sorted(rounds["afterUnlisten"]), heard(("any", 6), ("anyLabel", 6)))
         self.assertEqual(sorted(rounds["afterUnregister"]), heard(("anyLabel", 7), ("app", 7)))
+        self.assertTrue(seen["recordOnAnswer"])
         self.assertTrue(seen["recordKept"])
         self.assertTrue(seen["recordKeptAfterUnregister"])
         self.assertEqual(seen["recordShape"], ["handlerId", "target"])

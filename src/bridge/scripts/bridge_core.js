@@ -8,10 +8,11 @@
   // Random, so that no page script can guess the id of another caller, and never
   // one still in use: with thousands of calls waiting, two draws meet now and then,
   // and the later callback would take the earlier one's place and its answer.
+  const draw = new Uint32Array(1);
   function freshId() {
     let id;
     do {
-      id = window.crypto.getRandomValues(new Uint32Array(1))[0];
+      id = window.crypto.getRandomValues(draw)[0];
     } while (callbacks.has(id));
     return id;
   }

@@ -48,22 +48,40 @@
     return response.arrayBuffer();
   }
 
-  function sendOverScheme(message) {
-    const { cmd, callback, error, payload, options } = message;
-    const { contentType, body } = encodePayload(payload);
-    const headers = new Headers((options && options.headers) || {});
+  function schemeHeaders(options, contentType, callback, error) {
+    // Without extra headers a plain record is enough: fetch reads it into the same
+    // header list, and the call saves building a Headers object of its own.
+    if (!(options && options.headers)) {
+      return {
+        "Content-Type": contentType,
+        [CALLBACK_HEADER]: String(callback),
+        [ERROR_HEADER]: String(error),
+        [INVOKE_KEY_HEADER]: INVOKE_KEY,
+      };
+    }
+    const headers = new Headers(options.headers);
     headers.set("Content-Type", contentType);
     headers.set(CALLBACK_HEADER, String(callback));
     headers.set(ERROR_HEADER, String(error));
     headers.set(INVOKE_KEY_HEADER, INVOKE_KEY);
+    return headers;
+  }
 
+  function sendOverScheme(message) {
+    const { cmd, callback, error, payload, options } = message;
+    const { contentType, body } = encodePayload(payload);
+    const headers = schemeHeaders(options, contentType, callback, error);
+
+    let id = error;
     fetch(IPC_URL + encodeURIComponent(cmd), { method: "POST", body, headers })
       .then((response) => {
-        const id = response.headers.get(RESPONSE_HEADER) === "ok" ? callback : error;
-        return readAnswer(response).then((value) => ({ id, value }));
+        if (response.headers.get(RESPONSE_HEADER) === "ok") {
+          id = callback;
+        }
+        return readAnswer(response);
       })
       .then(
-        ({ id, value }) => window[BRIDGE].runCallback(id, value),
+        (value) => window[BRIDGE].runCallback(id, value),
         (failure) => {
           console.warn(
             "The IPC scheme failed; the message-post interface is used from now on.",

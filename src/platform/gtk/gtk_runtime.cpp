@@ -35,15 +35,22 @@ namespace kole::platform::gtk {
 
 namespace {
 
+struct PostedTask {
+    std::atomic<int>& waiting;
+    std::function<void()> task;
+};
+
 gboolean run_posted_task(gpointer data)
 {
-    (*static_cast<std::function<void()>*>(data))();
+    auto* posted = static_cast<PostedTask*>(data);
+    posted->waiting.fetch_sub(1);
+    posted->task();
     return G_SOURCE_REMOVE;
 }
 
 void delete_posted_task(gpointer data)
 {
-    delete static_cast<std::function<void()>*>(data);
+    delete static_cast<PostedTask*>(data);
 }
 
 }  // namespace
@@ -63,9 +70,21 @@ void GtkRuntime::quit(int exit_code)
 
 void GtkRuntime::post(std::function<void()> task)
 {
+    m_waiting_tasks.fetch_add(1);
     // g_idle_add is safe from any thread and wakes the main context.
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_task, new std::function<void()>(std::move(task)),
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_task, new PostedTask {m_waiting_tasks, std::move(task)},
                     delete_posted_task);
+}
+
+bool GtkRuntime::on_main_thread()
+{
+    // The running loop holds the default context for the whole of gtk_main().
+    return g_main_context_is_owner(g_main_context_default());
+}
+
+bool GtkRuntime::can_run_in_order_now() const
+{
+    return on_main_thread() && m_waiting_tasks.load() == 0;
 }
 
 Result<std::unique_ptr<Window>> GtkRuntime::create_window(const config::WindowConfig& config,

@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+#include <atomic>
+
 namespace kole::platform::gtk {
 
 // The GTK main loop and the factory of GTK windows and WebKit web views.
@@ -10,6 +12,11 @@ public:
     int run(std::function<void()> on_ready) override;
     void quit(int exit_code) override;
     void post(std::function<void()> task) override;
+    // Whether the caller is the main thread, inside the running loop.
+    static bool on_main_thread();
+    // True on the main thread while no posted task waits: work done now keeps its place
+    // after everything posted before it, without a turn of the loop.
+    bool can_run_in_order_now() const;
 
     Result<std::unique_ptr<Window>> create_window(const config::WindowConfig& config,
                                                   WindowCallbacks callbacks) override;
@@ -22,6 +29,7 @@ public:
 
 private:
     int m_exit_code = 0;
+    std::atomic<int> m_waiting_tasks {0};
 };
 
 }  // namespace kole::platform::gtk

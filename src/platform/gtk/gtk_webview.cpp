@@ -58,7 +58,12 @@ public:
     }
     ~PendingSchemeRequest()
     {
-        // WebKit objects are released on the main thread only.
+        // WebKit objects are released on the main thread only. An answer given there
+        // (the common case) releases the request at once, without another loop turn.
+        if (GtkRuntime::on_main_thread()) {
+            g_object_unref(m_request);
+            return;
+        }
         auto* request = m_request;
         m_runtime.post([request] { g_object_unref(request); });
     }
@@ -102,7 +107,12 @@ void hand_on(const SchemeRoute& route, WebKitURISchemeRequest* request, SchemeRe
     route.handler(std::move(shell_request), [pending, runtime](SchemeResponse response) {
         if (!pending->claim())
             return;
-        runtime->post([pending, response = std::move(response)] { pending->finish(response); });
+        // An answer given on the main thread goes out at once unless scripts evaluated
+        // before it still wait in the loop; then it waits its turn behind them.
+        if (runtime->can_run_in_order_now())
+            pending->finish(response);
+        else
+            runtime->post([pending, response = std::move(response)] { pending->finish(response); });
     });
 }
 
@@ -187,27 +197,29 @@ void read_body_on_worker(std::unique_ptr<BodyRead> read)
 
 // Most bodies are small and already in memory. When the stream can say so without
 // blocking, such a body is taken at once: a worker thread behind the read costs the
-// common call several milliseconds.
+// common call several milliseconds. The pieces pass through a buffer on the stack, so
+// that a body of a few bytes costs one allocation of its own size.
 constexpr gsize small_body_bytes = 64 << 10;
+constexpr gsize small_body_piece_bytes = 16 << 10;
 
-bool take_small_body_now(BodyRead& read)
+// True when the read is over: the whole body is in `body`, or more than `limit` of it
+// is. Otherwise `body` holds what was read so far, and the asynchronous read goes on
+// from there.
+bool take_small_body_now(GInputStream* stream, std::vector<std::uint8_t>& body, std::size_t limit)
 {
-    auto* stream = read.stream.get();
     if (!G_IS_POLLABLE_INPUT_STREAM(stream) || !g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(stream)))
         return false;
-    auto& body = read.shell_request.body;
-    while (read.received <= small_body_bytes && !read.over_limit()) {
-        body.resize(read.received + small_body_bytes);
-        const gssize got = g_pollable_input_stream_read_nonblocking(
-            G_POLLABLE_INPUT_STREAM(stream), body.data() + read.received, small_body_bytes, nullptr, nullptr);
+    std::uint8_t piece[small_body_piece_bytes];
+    while (body.size() <= small_body_bytes && body.size() <= limit) {
+        const gssize got = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(stream), piece,
+                                                                    sizeof piece, nullptr, nullptr);
         // A read that would block, or fails, is left to the asynchronous path, which
         // reports a failure to the page.
-        body.resize(read.received + static_cast<std::size_t>(std::max<gssize>(got, 0)));
         if (got <= 0)
             return got == 0;
-        read.received += static_cast<std::size_t>(got);
+        body.insert(body.end(), piece, piece + got);
     }
-    return read.over_limit();
+    return body.size() > limit;
 }
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
@@ -240,23 +252,20 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
     }
 
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-    if (!body) {
-        hand_on(*route, request, std::move(shell_request));
+    if (!body || take_small_body_now(body, shell_request.body, bound.limit)) {
+        if (shell_request.body.size() > bound.limit)
+            answer_now(*route, request, bound.too_large);
+        else
+            hand_on(*route, request, std::move(shell_request));
         return;
     }
     auto read = std::make_unique<BodyRead>();
     read->route = *route;
     read->request = GObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
     read->stream = GObjectPtr<GInputStream>(G_INPUT_STREAM(g_object_ref(body)));
+    read->received = shell_request.body.size();
     read->shell_request = std::move(shell_request);
     read->bound = std::move(bound);
-    if (take_small_body_now(*read)) {
-        if (read->over_limit())
-            answer_now(read->route, read->request.get(), read->bound.too_large);
-        else
-            hand_on(read->route, read->request.get(), std::move(read->shell_request));
-        return;
-    }
     read_body_on_worker(std::move(read));
 }
 
