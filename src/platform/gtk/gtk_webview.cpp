@@ -201,7 +201,9 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
             &shell_request.headers);
     }
 
-    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    // The body stream is ours (a new one on every call): adopted, not referenced again,
+    // or every call with a body would keep its stream and bytes for good.
+    auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
     if (!body) {
         hand_on(*route, request, std::move(shell_request));
         return;
@@ -209,7 +211,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
     auto read = std::make_unique<BodyRead>();
     read->route = *route;
     read->request = GObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
-    read->stream = GObjectPtr<GInputStream>(G_INPUT_STREAM(g_object_ref(body)));
+    read->stream = std::move(body);
     read->shell_request = std::move(shell_request);
     if (take_small_body_now(*read)) {
         hand_on(read->route, read->request.get(), std::move(read->shell_request));
