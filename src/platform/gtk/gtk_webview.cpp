@@ -251,8 +251,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
         bound = std::move(std::get<ReadSchemeBody>(screening));
     }
 
-    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-    if (!body || take_small_body_now(body, shell_request.body, bound.limit)) {
+    // The body stream is ours (a new one on every call): adopted, not referenced again,
+    // or every call with a body would keep its stream and bytes for good.
+    auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
+    if (!body || take_small_body_now(body.get(), shell_request.body, bound.limit)) {
         if (shell_request.body.size() > bound.limit)
             answer_now(*route, request, bound.too_large);
         else
@@ -262,7 +264,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
     auto read = std::make_unique<BodyRead>();
     read->route = *route;
     read->request = GObjectPtr<WebKitURISchemeRequest>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
-    read->stream = GObjectPtr<GInputStream>(G_INPUT_STREAM(g_object_ref(body)));
+    read->stream = std::move(body);
     read->received = shell_request.body.size();
     read->shell_request = std::move(shell_request);
     read->bound = std::move(bound);
