@@ -152,6 +152,9 @@ Result<void> Application::create_window(const config::WindowConfig& config)
         // keep the window from closing, nor be delivered to.
         if (load == platform::PageLoad::committed)
             m_events->forget_webview(label);
+        bridge::RunEvent run_event {bridge::RunEvent::Kind::webview_event, label};
+        run_event.page_load = load;
+        deliver(run_event);
     };
     services.on_drag = [this, label](const platform::DragEvent& event) { on_drag(label, event); };
 
@@ -205,6 +208,15 @@ void Application::on_window_destroyed(const std::string& label)
     m_runtime->post([handles] {});
     if (m_windows.empty())
         request_exit();
+}
+
+void Application::bring_to_front(const std::string& label, std::string activation_token)
+{
+    m_runtime->post([weak = weak_from_this(), label, activation_token = std::move(activation_token)] {
+        auto app = weak.lock();
+        if (auto* entry = app ? app->find_window(label) : nullptr; entry && entry->window)
+            entry->window->bring_to_front(activation_token);
+    });
 }
 
 void Application::request_exit()

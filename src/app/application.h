@@ -38,6 +38,8 @@ public:
                                            bridge::Responder&)> app_commands);
     // Runs script in the labelled web view. Safe from any thread.
     void evaluate_script(const std::string& label, std::string script);
+    // Brings the labelled window to the front with the keyboard focus. Safe from any thread.
+    void bring_to_front(const std::string& label, std::string activation_token);
     // The windows and web views as the window and menu sets see them.
     bridge::WindowHost window_host();
     // Asks to end the program: the plugins may keep it running, else the loop quits.

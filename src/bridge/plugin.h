@@ -23,6 +23,7 @@ struct RunEvent {
     // The native happening that a window_event or webview_event reports.
     std::optional<platform::WindowEvent> window_event;
     std::optional<platform::DragEvent> drag_event;
+    std::optional<platform::PageLoad> page_load;
     std::optional<int> exit_code;      // exit_requested
     bool* prevent_exit = nullptr;      // exit_requested: set true to keep the loop alive
 };
