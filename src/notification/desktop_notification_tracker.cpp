@@ -108,11 +108,14 @@ DesktopFollowUp DesktopNotificationTracker::accepted(std::uint64_t id, std::uint
         follow_up.send = release_tag(tag_key, id, 0);
         return follow_up;
     }
-    follow_up.send = release_tag(tag_key, id, server_id);
-    if (follow_up.send)
-        forget(id);  // replaced before anyone saw it
-    else
+    auto slot = m_tags.find(tag_key);
+    if (!tag_key.empty() && slot != m_tags.end() && slot->second.current == id && slot->second.held) {
+        // Replaced before anyone saw it: the newer one goes in its place.
+        follow_up.send = release_tag(tag_key, id, server_id);
+        forget(id);
+    } else {
         follow_up.events.push_back({ToastEvent::Kind::shown, id, {}});
+    }
     return follow_up;
 }
 
