@@ -271,6 +271,15 @@ void Application::on_window_destroyed(const std::string& label)
         request_exit();
 }
 
+void Application::bring_to_front(const std::string& label, std::string activation_token)
+{
+    m_runtime->post([weak = weak_from_this(), label, activation_token = std::move(activation_token)] {
+        auto app = weak.lock();
+        if (auto* entry = app ? app->find_window(label) : nullptr; entry && entry->window)
+            entry->window->bring_to_front(activation_token);
+    });
+}
+
 void Application::request_exit()
 {
     bool prevent = false;

@@ -43,6 +43,8 @@ public:
     // new document has committed, or the page's process has died, it is dropped. Safe
     // from any thread.
     void deliver_to_page(const bridge::PageDocument& to, std::string script);
+    // Brings the labelled window to the front with the keyboard focus. Safe from any thread.
+    void bring_to_front(const std::string& label, std::string activation_token);
     // The windows and web views as the window and menu sets see them.
     bridge::WindowHost window_host();
     // Asks to end the program: the plugins may keep it running, else the loop quits.

@@ -93,6 +93,17 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
         platform::create_toast_delivery(product_name, std::string(config::identifier)));
 
     auto app = std::make_shared<Application>(build_context(), std::move(invoke_key).value());
+    std::weak_ptr<Application> weak_app = app;
+    notifications->connect({
+        [weak_app](const std::string& label, std::string script) {
+            if (auto app = weak_app.lock())
+                app->evaluate_script(label, std::move(script));
+        },
+        [weak_app](const std::string& label, const std::string& activation_token) {
+            if (auto app = weak_app.lock())
+                app->bring_to_front(label, activation_token);
+        },
+    });
     app->plugins().add(std::move(notifications));
     for (auto& plugin : extra_plugins)
         app->plugins().add(std::move(plugin));

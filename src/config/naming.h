@@ -24,6 +24,7 @@ inline constexpr std::string_view callback_header = "Orvel-Callback";
 inline constexpr std::string_view error_header = "Orvel-Error";
 inline constexpr std::string_view response_kind_header = "Orvel-Response";
 inline constexpr std::string_view channel_id_header = "Orvel-Channel-Id";
+inline constexpr std::string_view notification_events_header = "Orvel-Notification-Events";
 inline constexpr std::string_view channel_set_name = "__orvel_channel__";
 inline constexpr std::string_view channel_fetch_key = "plugin:__orvel_channel__|fetch";
 inline constexpr std::string_view event_plugin_global = "__ORVEL_EVENT_PLUGIN__";

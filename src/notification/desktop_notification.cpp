@@ -35,6 +35,8 @@ DesktopNotification make_desktop_notification(const platform::ToastRequest& requ
     notification.app_name = identity.app_name;
     notification.summary = request.title.value_or("");
     notification.body = escape_notification_markup(request.body.value_or(""));
+    // The default action is the click on the notification's body; it needs no label.
+    notification.actions = {std::string(default_action), ""};
     notification.hints.push_back({ "desktop-entry", identity.desktop_entry });
     switch (classify_toast_sound(request.sound)) {
     case ToastSoundKind::silent:

@@ -25,7 +25,7 @@ struct DesktopHint {
 // The Notify arguments, in call order.
 struct DesktopNotification {
     std::string app_name;
-    std::uint32_t replaces_id = 0;  // always a new notification
+    std::uint32_t replaces_id = 0;  // 0: a new notification
     std::string app_icon;           // none: the desktop entry supplies the icon
     std::string summary;
     std::string body;  // notification markup
@@ -33,6 +33,9 @@ struct DesktopNotification {
     std::vector<DesktopHint> hints;
     std::int32_t expire_timeout = -1;  // the server's default
 };
+
+// The action key that a click on the notification's body reports.
+inline constexpr std::string_view default_action = "default";
 
 // Who is notifying: the product name shown by the server, and the desktop entry
 // (without ".desktop") that it can take the icon and settings from.

@@ -1,8 +1,12 @@
 #include "notification/notification_service.h"
 
 #include "base/worker_pool.h"
+#include "bridge/callback_script.h"
+#include "bridge/channel.h"
 #include "bridge/command_args.h"
 #include "bridge/dispatch.h"
+#include "bridge/header_values.h"
+#include "config/naming.h"
 #include "notification/notification_options.h"
 
 #include <kole/embedded_scripts.h>
@@ -19,7 +23,9 @@ constexpr std::string_view platform_flag = "__TEMPLATE_windows__";
 constexpr std::string_view options_key = "options";
 constexpr std::string_view notify_command = "notify";
 
-enum class Command { notify, request_permission, is_permission_granted };
+constexpr std::string_view id_key = "id";
+
+enum class Command { notify, request_permission, is_permission_granted, remove_active, show };
 
 std::optional<Command> parse_command(std::string_view name)
 {
@@ -29,11 +35,39 @@ std::optional<Command> parse_command(std::string_view name)
         return Command::request_permission;
     if (name == "is_permission_granted")
         return Command::is_permission_granted;
+    if (name == "remove_active")
+        return Command::remove_active;
+    if (name == "show")
+        return Command::show;
     return std::nullopt;
 }
 
-bridge::InvokeResponse notify(const bridge::InvokeBody& body, const std::optional<std::string>& product_name,
-                              platform::ToastDelivery& delivery)
+// Where the notification came from and who hears about it. The page's script names its
+// listener in a header; a call without one (or with an unreadable one) is shown all
+// the same, and nobody hears about it.
+NotificationSource source_of(const bridge::InvokeRequest& request)
+{
+    NotificationSource source;
+    source.label = request.webview_label;
+    source.origin = bridge::channel_owner_of(request).origin;
+    if (const auto* header = bridge::find_header(request.headers, naming::notification_events_header))
+        source.listener = parse_page_listener(*header);
+    // The web's tag is no key of the options record; it is read here, as it came.
+    const auto* body = std::get_if<Json>(&request.body);
+    if (body && body->is_object()) {
+        auto options = body->find(std::string(options_key));
+        if (options != body->end() && options->is_object()) {
+            auto tag = options->find("tag");
+            if (tag != options->end() && tag->is_string())
+                source.tag = tag->get<std::string>();
+        }
+    }
+    return source;
+}
+
+bridge::InvokeResponse notify(const bridge::InvokeBody& body, NotificationSource source,
+                              const std::optional<std::string>& product_name, platform::ToastDelivery& delivery,
+                              NotificationRoutes& routes)
 {
     auto value = bridge::CommandArgs(notify_command, body).required<Json>(options_key);
     if (!value)
@@ -47,12 +81,56 @@ bridge::InvokeResponse notify(const bridge::InvokeBody& body, const std::optiona
     request.title = options->title ? options->title : product_name;
     request.body = std::move(options->body);
     request.sound = std::move(options->sound);
-    if (auto shown = delivery.show_toast(request); !shown)
+    request.tag = source.tag;
+    request.origin = source.origin;
+    request.id = routes.add(std::move(source));
+    if (auto shown = delivery.show_toast(request); !shown) {
+        routes.remove(request.id);
         return bridge::failure(shown.error().message());
+    }
+    return bridge::ok_json(request.id);
+}
+
+// The page's close(): only the page that made the notification may withdraw it.
+bridge::InvokeResponse remove_active(const bridge::InvokeRequest& request, platform::ToastDelivery& delivery,
+                                     NotificationRoutes& routes)
+{
+    auto id = bridge::CommandArgs("remove_active", request.body).required<std::uint64_t>(id_key);
+    if (!id)
+        return bridge::failure(id.error().message());
+    if (routes.withdraw(*id, request.webview_label, bridge::channel_owner_of(request).origin))
+        delivery.withdraw(*id);
+    return bridge::ok_json(nullptr);
+}
+
+// A click the page let through. Only a click that has just been delivered to that page
+// moves the window, so a page cannot take the focus whenever it likes.
+bridge::InvokeResponse show(const bridge::InvokeRequest& request, NotificationRoutes& routes,
+                            const NotificationHost& host)
+{
+    auto id = bridge::CommandArgs("show", request.body).required<std::uint64_t>(id_key);
+    if (!id)
+        return bridge::failure(id.error().message());
+    if (auto raise = routes.take_click(*id, request.webview_label, bridge::channel_owner_of(request).origin);
+        raise && host.bring_to_front)
+        host.bring_to_front(raise->label, raise->activation_token);
     return bridge::ok_json(nullptr);
 }
 
 }  // namespace
+
+std::string notification_event_script(const PageDelivery& delivery)
+{
+    // The file is one function expression; the call with this event's values follows it.
+    std::string_view function = scripts::notification_event;
+    function = function.substr(0, function.find_last_not_of(" \n") + 1);
+    const Json message = {{"token", delivery.listener.token}, {"id", delivery.id}, {"type", delivery.type}};
+    std::string script(function);
+    script.append("(").append(bridge::script_string_literal(delivery.origin));
+    script.append(", ").append(std::to_string(delivery.listener.callback));
+    script.append(", ").append(bridge::script_safe_json(message.dump())).append(");");
+    return script;
+}
 
 std::string notification_interface_script()
 {
@@ -71,10 +149,24 @@ NotificationService::NotificationService(std::optional<std::string> product_name
 {
 }
 
+void NotificationService::connect(NotificationHost host)
+{
+    *m_host = std::move(host);
+    m_delivery->set_event_sink([routes = m_routes, host = m_host](const platform::ToastEvent& event) {
+        auto routed = routes->route(event);
+        if (routed.delivery && host->evaluate)
+            host->evaluate(routed.delivery->label, notification_event_script(*routed.delivery));
+        if (routed.raise && host->bring_to_front)
+            host->bring_to_front(routed.raise->label, routed.raise->activation_token);
+    });
+}
+
 void NotificationService::on_event(const bridge::RunEvent& event)
 {
     if (event.kind == bridge::RunEvent::Kind::exit)
         m_delivery->flush(exit_flush_limit);
+    if (event.kind == bridge::RunEvent::Kind::page_gone)
+        m_routes->forget_pages(event.label);
 }
 
 bool NotificationService::handle_command(std::string_view command, bridge::InvokeRequest& request,
@@ -83,14 +175,25 @@ bool NotificationService::handle_command(std::string_view command, bridge::Invok
     auto parsed = parse_command(command);
     if (!parsed)
         return false;
+    if (*parsed == Command::remove_active) {
+        responder(bridge::answer_or_failure([&] { return remove_active(request, *m_delivery, *m_routes); }));
+        return true;
+    }
+    if (*parsed == Command::show) {
+        responder(bridge::answer_or_failure([&] { return show(request, *m_routes, *m_host); }));
+        return true;
+    }
 
     // The task owns copies of what it needs, so it may outlive the request and the
     // service object.
-    auto task = [command = *parsed, body = std::move(request.body), product_name = m_product_name,
-                 delivery = m_delivery, respond = std::move(responder)]() {
+    auto source = source_of(request);
+    auto task = [command = *parsed, body = std::move(request.body), source = std::move(source),
+                 product_name = m_product_name, delivery = m_delivery, routes = m_routes,
+                 respond = std::move(responder)]() mutable {
         switch (command) {
         case Command::notify:
-            respond(bridge::answer_or_failure([&] { return notify(body, product_name, *delivery); }));
+            respond(bridge::answer_or_failure(
+                [&] { return notify(body, std::move(source), product_name, *delivery, *routes); }));
             return;
         case Command::request_permission:
             respond(bridge::ok_json("granted"));
@@ -98,6 +201,9 @@ bool NotificationService::handle_command(std::string_view command, bridge::Invok
         case Command::is_permission_granted:
             respond(bridge::ok_json(true));
             return;
+        case Command::remove_active:
+        case Command::show:
+            return;  // answered above
         }
     };
     WorkerPool::shared().spawn(std::move(task));

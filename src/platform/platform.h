@@ -182,6 +182,10 @@ public:
     // pointer when `at` is absent.
     virtual Result<void> popup_menu(std::vector<MenuEntry> entries, std::optional<PhysicalPosition> at,
                                     MenuActivated activated) = 0;
+    // Brings the window to the front with the keyboard focus, restored if minimised.
+    // `activation_token` is the desktop's permission to take the focus (from the
+    // notification that was clicked, say); may be empty.
+    virtual void bring_to_front(const std::string& activation_token) = 0;
     // Destroys the native window; its callbacks then report `destroyed`.
     virtual void destroy() = 0;
 };

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the notify command hands to toast delivery: only the parts of the page's
-// options that a toast shows.
+// What the notify command hands to toast delivery: the parts of the page's options
+// that a toast shows, and what the shell needs to follow it afterwards.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,12 @@ struct ToastRequest {
     std::optional<std::string> body;
     // The sound name exactly as the page gave it; matched case-sensitively.
     std::optional<std::string> sound;
+    // The shell's number for this notification, which its events report.
+    std::uint64_t id = 0;
+    // A notification with the same tag from the same origin is replaced in place.
+    // Empty: no tag.
+    std::string tag {};
+    std::string origin {};  // scheme://host[:port] of the page that sent it
 };
 
 }  // namespace kole::platform

@@ -71,15 +71,36 @@ class NotificationRecorder:
         open(self.path, "w").close()
         self.process = subprocess.Popen([RECORDER, self.path], env=dict(os.environ,
                                         DBUS_SESSION_BUS_ADDRESS=bus.address),
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
         ready = self.process.stdout.readline().strip()
         self.process.stdout.close()
         if ready != "ready":
             raise RuntimeError("the notification recorder did not start")
 
-    def received(self):
+    def _lines(self):
         with open(self.path) as handle:
             return [json.loads(line) for line in handle if line.strip()]
+
+    def received(self):
+        """The Notify calls, in order, each with the id the server answered."""
+        return [line for line in self._lines() if "call" not in line]
+
+    def closed_ids(self):
+        """The ids of the CloseNotification calls, in order."""
+        return [line["id"] for line in self._lines() if line.get("call") == "CloseNotification"]
+
+    def _play(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+
+    def click(self, server_id, activation_token=""):
+        """The person clicks the notification's body."""
+        self._play("click %d %s" % (server_id, activation_token))
+
+    def dismiss(self, server_id):
+        """The person dismisses the notification."""
+        self._play("dismiss %d" % server_id)
 
     def wait_for(self, count, timeout=30):
         deadline = time.monotonic() + timeout
@@ -287,6 +308,14 @@ class X11:
         lib.XFree.argtypes = [ctypes.c_void_p]
         lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
+        lib.XCreateSimpleWindow.restype = ctypes.c_ulong
+        lib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                            ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                            ctypes.c_ulong]
+        lib.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+        lib.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        lib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.display = lib.XOpenDisplay(display.name.encode())
         if not self.display:
             raise RuntimeError("cannot open display " + display.name)
@@ -348,6 +377,37 @@ class X11:
         if not self.lib.XGetClassHint(self.display, window, ctypes.byref(hint)):
             return None
         return (hint.res_name.decode(), hint.res_class.decode())
+
+    def input_focus(self):
+        """The window that has the keyboard focus."""
+        self.lib.XSync(self.display, 0)
+        window, revert = ctypes.c_ulong(), ctypes.c_int()
+        self.lib.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
+        return window.value
+
+    def has_focus_within(self, window):
+        """Whether the keyboard focus is on the window or one of its descendants."""
+        focus = self.input_focus()
+        pending = [window]
+        while pending:
+            current = pending.pop()
+            if current == focus:
+                return True
+            pending.extend(self._children(current))
+        return False
+
+    def create_window(self, title):
+        """Maps another program's top-level window, to take the focus away."""
+        window = self.lib.XCreateSimpleWindow(self.display, self.root, 50, 50, 300, 200, 0, 0, 0)
+        self.lib.XStoreName(self.display, window, title.encode())
+        self.lib.XMapWindow(self.display, window)
+        self.lib.XSync(self.display, 0)
+        self.wait_for_window(title)
+        return window
+
+    def destroy_window(self, window):
+        self.lib.XDestroyWindow(self.display, window)
+        self.lib.XSync(self.display, 0)
 
     def move_resize(self, window, x, y, width, height):
         """Moves and resizes a top-level window, as a user does through the window manager."""

@@ -1,8 +1,14 @@
 // A notification server for the end-to-end tests: owns org.freedesktop.Notifications
-// on the session bus and appends one JSON line per Notify call to the file named by
-// its argument, so a test can check what the shell sent without a desktop.
+// on the session bus and appends one JSON line per Notify call (with the id it
+// answered) and per CloseNotification call (`"call": "CloseNotification"`) to the file
+// named by its argument, so a test can check what the shell sent without a desktop.
+// A Notify with a replaces_id keeps that id, as a desktop's server does.
 //
 //   notify_recorder <output-file>
+//
+// It plays the person at the desktop on the test's request, one line on standard input
+// each: "click <id> [<activation token>]" sends ActivationToken (with a token) and
+// ActionInvoked "default"; "dismiss <id>" sends NotificationClosed with reason 2.
 //
 // Prints "ready" on standard output once it owns the name. Exits 0 on SIGTERM or
 // SIGINT, 1 when the name cannot be owned or the file cannot be opened.
@@ -14,6 +20,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <mutex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -50,12 +58,22 @@ constexpr const char* introspection_xml = R"(<node>
       <arg type="u" name="id"/>
       <arg type="u" name="reason"/>
     </signal>
+    <signal name="ActionInvoked">
+      <arg type="u" name="id"/>
+      <arg type="s" name="action_key"/>
+    </signal>
+    <signal name="ActivationToken">
+      <arg type="u" name="id"/>
+      <arg type="s" name="activation_token"/>
+    </signal>
   </interface>
 </node>)";
 
 struct Recorder {
     std::string output_path;
     FILE* output = nullptr;  // opened for appending once; flushed after every line
+    std::mutex output_mutex;  // Notify is recorded on GDBus's thread, the rest on the main loop
+    GDBusConnection* connection = nullptr;
     GMainLoop* loop = nullptr;
     GDBusNodeInfo* introspection = nullptr;
     guint32 last_id = 0;
@@ -82,10 +100,20 @@ nlohmann::json hint_value(GVariant* value)
 }
 
 // Flushed at once, so that a test reading the file sees every call that has returned.
-bool append_line(FILE* file, const std::string& line)
+void append_line(Recorder& recorder, const std::string& line)
 {
+    std::lock_guard lock(recorder.output_mutex);
+    FILE* file = recorder.output;
     bool written = std::fputs(line.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
-    return std::fflush(file) == 0 && written;
+    if (std::fflush(file) != 0 || !written)
+        g_printerr("notify_recorder: cannot write to %s\n", recorder.output_path.c_str());
+}
+
+void emit(Recorder& recorder, const char* signal, GVariant* parameters)
+{
+    g_dbus_connection_emit_signal(recorder.connection, nullptr, object_path, interface_name, signal, parameters,
+                                  nullptr);
+    g_dbus_connection_flush_sync(recorder.connection, nullptr, nullptr);
 }
 
 guint32 record_notify(Recorder& recorder, GVariant* parameters)
@@ -101,7 +129,9 @@ guint32 record_notify(Recorder& recorder, GVariant* parameters)
     g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &app_name, &replaces_id, &app_icon, &summary, &body, &actions,
                   &hints, &expire_timeout);
 
+    const guint32 id = replaces_id != 0 ? replaces_id : ++recorder.last_id;
     nlohmann::json record = {
+        { "id", id },
         { "app_name", app_name },
         { "replaces_id", replaces_id },
         { "app_icon", app_icon },
@@ -123,24 +153,28 @@ guint32 record_notify(Recorder& recorder, GVariant* parameters)
     g_variant_iter_free(actions);
     g_variant_iter_free(hints);
 
-    if (!append_line(recorder.output, record.dump()))
-        g_printerr("notify_recorder: cannot write to %s\n", recorder.output_path.c_str());
-    return ++recorder.last_id;
+    append_line(recorder, record.dump());
+    return id;
 }
 
 // Notify calls are recorded by the filter below; the object answers the rest.
 void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method_name,
-                    GVariant*, GDBusMethodInvocation* invocation, gpointer)
+                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer user_data)
 {
+    auto& recorder = *static_cast<Recorder*>(user_data);
     std::string method = method_name;
     if (method == "GetCapabilities") {
-        const gchar* capabilities[] = { "body", nullptr };
+        const gchar* capabilities[] = { "body", "actions", nullptr };
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
     } else if (method == "GetServerInformation") {
         g_dbus_method_invocation_return_value(invocation,
                                               g_variant_new("(ssss)", "notify_recorder", "kole", "1.0", "1.2"));
     } else if (method == "CloseNotification") {
+        guint32 id = 0;
+        g_variant_get(parameters, "(u)", &id);
+        append_line(recorder, nlohmann::json { { "call", "CloseNotification" }, { "id", id } }.dump());
         g_dbus_method_invocation_return_value(invocation, nullptr);
+        emit(recorder, "NotificationClosed", g_variant_new("(uu)", id, 3u));  // closed by a call
     } else {
         g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD,
                                               "Unknown method %s", method_name);
@@ -182,6 +216,7 @@ void on_bus_acquired(GDBusConnection* connection, const gchar*, gpointer user_da
 {
     auto& recorder = *static_cast<Recorder*>(user_data);
     GError* error = nullptr;
+    recorder.connection = connection;
     g_dbus_connection_add_filter(connection, on_incoming, &recorder, nullptr);
     guint id = g_dbus_connection_register_object(connection, object_path,
                                                  recorder.introspection->interfaces[0], &vtable, &recorder, nullptr,
@@ -208,6 +243,35 @@ void on_name_lost(GDBusConnection*, const gchar* name, gpointer user_data)
     g_main_loop_quit(recorder.loop);
 }
 
+// One request of the test, as described at the top.
+void play(Recorder& recorder, const std::string& line)
+{
+    std::istringstream words(line);
+    std::string what;
+    guint32 id = 0;
+    std::string token;
+    words >> what >> id >> token;
+    if (!recorder.connection || id == 0)
+        return;
+    if (what == "click") {
+        if (!token.empty())
+            emit(recorder, "ActivationToken", g_variant_new("(us)", id, token.c_str()));
+        emit(recorder, "ActionInvoked", g_variant_new("(us)", id, "default"));
+    } else if (what == "dismiss") {
+        emit(recorder, "NotificationClosed", g_variant_new("(uu)", id, 2u));
+    }
+}
+
+gboolean on_input(GIOChannel* channel, GIOCondition, gpointer user_data)
+{
+    gchar* line = nullptr;
+    if (g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr) != G_IO_STATUS_NORMAL)
+        return G_SOURCE_REMOVE;  // the test closed our input: nothing more to play
+    play(*static_cast<Recorder*>(user_data), line);
+    g_free(line);
+    return G_SOURCE_CONTINUE;
+}
+
 gboolean on_signal(gpointer user_data)
 {
     g_main_loop_quit(static_cast<Recorder*>(user_data)->loop);
@@ -232,6 +296,8 @@ int main(int argc, char** argv)
     recorder.loop = g_main_loop_new(nullptr, FALSE);
     recorder.introspection = g_dbus_node_info_new_for_xml(introspection_xml, nullptr);
 
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_input, &recorder);
     g_unix_signal_add(SIGTERM, on_signal, &recorder);
     g_unix_signal_add(SIGINT, on_signal, &recorder);
     guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
@@ -242,6 +308,7 @@ int main(int argc, char** argv)
     g_bus_unown_name(owner);
     g_dbus_node_info_unref(recorder.introspection);
     g_main_loop_unref(recorder.loop);
+    g_io_channel_unref(input);
     std::fclose(recorder.output);
     return recorder.exit_code;
 }

@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from harness import FIXTURES, NotificationRecorder, SessionBus, ShellTestCase
+from harness import FIXTURES, Keyboard, NotificationRecorder, SessionBus, ShellTestCase
 
 
 def fixture(name):
@@ -50,7 +50,8 @@ class Notifications(ShellTestCase, unittest.TestCase):
                                            "missing required key options"])
         self.assertEqual(seen["cancel"], ["error", "Command cancel not found"])
         self.assertEqual(seen["granted"], ["ok", True])
-        self.assertEqual(seen["notify"], ["ok", None])
+        self.assertEqual(seen["notify"][0], "ok")
+        self.assertIsInstance(seen["notify"][1], int)
 
         received = self.recorder.wait_for(9)
         time.sleep(1)  # nothing else may arrive: the rejected ones never reach the desktop
@@ -75,18 +76,19 @@ class Notifications(ShellTestCase, unittest.TestCase):
     def test_a_burst_of_a_thousand_all_arrive(self):
         self.server.pages["index.html"] = fixture("notification_burst.html")
         shell = self.start_shell()
-        self.assertEqual(self.report(timeout=120)["nulls"], 1000)
+        self.assertEqual(self.report(timeout=120)["ids"], 1000)
         received = self.recorder.wait_for(1000, timeout=120)
         self.assertEqual(len(received), 1000)
         self.assertEqual(len({note["summary"] for note in received}), 1000)
         self.assertEqual(self.close_and_wait(shell), 0)
 
-    def test_without_a_notification_server_the_page_still_gets_null_at_once(self):
+    def test_without_a_notification_server_the_page_still_gets_an_answer_at_once(self):
         self.recorder.close()
         self.server.pages["index.html"] = fixture("notification_no_server.html")
         shell = self.start_shell()
         seen = self.report(timeout=60)
-        self.assertEqual(seen["answer"], ["ok", None])
+        self.assertEqual(seen["answer"][0], "ok")
+        self.assertIsInstance(seen["answer"][1], int)
         self.assertEqual(seen["version"], ["ok", "1.0.0"])
         self.assertEqual(self.close_and_wait(shell), 0)
 
@@ -94,7 +96,7 @@ class Notifications(ShellTestCase, unittest.TestCase):
     def test_notifications_accepted_before_the_window_closes_are_sent(self):
         self.server.pages["index.html"] = fixture("notification_then_close.html")
         shell = self.start_shell()
-        self.assertEqual(self.report(timeout=120)["nulls"], 300)
+        self.assertEqual(self.report(timeout=120)["ids"], 300)
         self.assertEqual(self.close_and_wait(shell), 0)
         self.assertEqual(len(self.recorder.wait_for(300, timeout=10)), 300)
 
@@ -102,18 +104,112 @@ class Notifications(ShellTestCase, unittest.TestCase):
         address = "unix:path=" + os.path.join(self.home, "late-bus")
         self.server.pages["index.html"] = fixture("notification_late_bus.html")
         shell = self.start_shell(extra_env={"DBUS_SESSION_BUS_ADDRESS": address})
-        self.assertEqual(self.report()["first"], ["ok", None])
+        self.assertEqual(self.report()["first"][0], "ok")
         late_bus = SessionBus(address)
         recorder = NotificationRecorder(late_bus, self.home)
         try:
             self.server.pages["bus-ready"] = b"yes"
-            self.assertEqual(self.report()["second"], ["ok", None])
+            self.assertEqual(self.report()["second"][0], "ok")
             received = recorder.wait_for(1)
             self.assertEqual([note["summary"] for note in received], ["After the bus"])
             self.assertEqual(self.close_and_wait(shell), 0)
         finally:
             recorder.close()
             late_bus.close()
+
+
+class NotificationEvents(ShellTestCase, unittest.TestCase):
+    """A notification's events on the page, with the test in the notification server's place."""
+
+    def setUp(self):
+        super().setUp()
+        self.recorder = NotificationRecorder(self.bus, self.home)
+
+    def tearDown(self):
+        self.recorder.close()
+        super().tearDown()
+
+    def start_case(self, case):
+        self.server.pages["index.html"] = b"<script>const CASE = '%s';</script>" % case.encode() + \
+            fixture("notification_events.html")
+        return self.start_shell()
+
+    def expect(self, name, event_type):
+        self.assertEqual(self.report(timeout=60), {"name": name, "type": event_type})
+
+    def test_a_shown_notification_offers_its_body_as_the_default_action(self):
+        shell = self.start_case("show")
+        self.expect("shown", "show")
+        [note] = self.recorder.received()
+        self.assertEqual(note["actions"], ["default", ""])
+        self.assertEqual(note["replaces_id"], 0)
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_the_same_tag_replaces_the_first_notification_in_place(self):
+        shell = self.start_case("tag")
+        self.expect("first", "show")
+        self.expect("second", "show")
+        first, second = self.recorder.received()
+        self.assertEqual(first["replaces_id"], 0)
+        self.assertEqual(second["replaces_id"], first["id"])
+        self.recorder.dismiss(first["id"])
+        self.expect("second", "close")  # the first one hears nothing more
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_close_withdraws_the_notification_and_reports_close_once(self):
+        shell = self.start_case("close")
+        self.expect("closing", "show")
+        self.expect("closing", "close")
+        [note] = self.recorder.received()
+        deadline = time.monotonic() + 10
+        while not self.recorder.closed_ids() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(self.recorder.closed_ids(), [note["id"]])
+        with self.assertRaises(AssertionError):
+            self.report(timeout=2)  # the server's own NotificationClosed adds nothing
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+    def click_with_focus_elsewhere(self, case, name):
+        shell = self.start_case(case)
+        self.expect(name, "show")
+        window = self.x11.wait_for_window("KOLE-CRM")[0]
+        other = self.x11.create_window("Another program")
+        keyboard = Keyboard(self.display)
+        try:
+            keyboard.focus(other)
+            self.assertFalse(self.x11.has_focus_within(window))
+            [note] = self.recorder.received()
+            self.recorder.click(note["id"])
+            self.expect(name, "click")
+            deadline = time.monotonic() + 5
+            while not self.x11.has_focus_within(window) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            focused = self.x11.has_focus_within(window)
+        finally:
+            keyboard.close()
+            self.x11.destroy_window(other)
+        self.assertEqual(self.close_and_wait(shell), 0)
+        return focused
+
+    def test_a_click_reaches_the_page_and_brings_the_window_forward_with_the_focus(self):
+        self.assertTrue(self.click_with_focus_elsewhere("click", "clicked"))
+
+    def test_a_click_whose_listener_prevents_the_default_leaves_the_focus_alone(self):
+        self.assertFalse(self.click_with_focus_elsewhere("prevent", "kept"))
+
+    def test_a_dismissed_notification_reports_close(self):
+        shell = self.start_case("dismiss")
+        self.expect("dismissed", "show")
+        [note] = self.recorder.received()
+        self.recorder.dismiss(note["id"])
+        self.expect("dismissed", "close")
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_without_a_notification_server_the_page_gets_error(self):
+        self.recorder.close()
+        shell = self.start_case("noServer")
+        self.expect("failing", "error")
+        self.assertEqual(self.close_and_wait(shell), 0)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "platform/gtk/dbus_notifications.h"
 
 #include "base/batch_queue.h"
+#include "notification/desktop_notification_tracker.h"
 #include "platform/gtk/freedesktop_notifications.h"
 #include "platform/gtk/glib_ptr.h"
 #include "platform/platform.h"
@@ -11,11 +12,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace kole::platform::gtk {
 
@@ -78,37 +82,154 @@ GVariant* notify_parameters(const notification::DesktopNotification& notificatio
                          g_variant_builder_end(&hints), notification.expire_timeout);
 }
 
-void send_notification(GDBusConnection* bus, const notification::DesktopNotification& notification)
-{
-    // No callback: the call goes out without expecting a reply, so nothing waits on
-    // the server and no main loop has to run for it. Errors are dropped by design.
-    g_dbus_connection_call(bus, notifications_name, notifications_path, notifications_interface, "Notify",
-                           notify_parameters(notification), nullptr, G_DBUS_CALL_FLAGS_NONE, notify_timeout_ms,
-                           nullptr, nullptr, nullptr);
-}
-
 }  // namespace
 
-// Shared by the delivery object and the sending thread, which is never joined: it
-// may be waiting on the bus when the program ends.
+// Shared by the delivery object, the sending thread (which is never joined: it may be
+// waiting on the bus when the program ends) and the bus's replies and signals. Those
+// arrive on the main loop: the sending thread pushes no context of its own, so GDBus
+// hands them to the global default one.
 struct DbusToastDelivery::Sender {
     explicit Sender(notification::DesktopIdentity identity)
         : identity(std::move(identity))
     {
     }
 
-    void hand_off(const platform::ToastRequest& request)
+    // Work for the sending thread: a toast to send, or the id of one to take back.
+    struct Work {
+        std::optional<platform::ToastRequest> toast;
+        std::uint64_t withdraw = 0;
+    };
+
+    // What a reply needs to find its toast again.
+    struct PendingReply {
+        Sender* sender;
+        std::uint64_t id;
+        std::uint64_t server_generation;
+    };
+
+    void hand_off(Work work)
     {
         {
             std::lock_guard lock(progress_mutex);
             ++handed_off;
         }
-        queue.push(request);
+        queue.push(std::move(work));
+    }
+
+    void emit(const std::vector<platform::ToastEvent>& events)
+    {
+        ToastEventSink to;
+        {
+            std::lock_guard lock(state_mutex);
+            to = sink;
+        }
+        if (to) {
+            for (const auto& event : events)
+                to(event);
+        }
+    }
+
+    void send(GDBusConnection* bus, const notification::DesktopSend& send)
+    {
+        auto notification = notification::make_desktop_notification(send.request, identity);
+        notification.replaces_id = send.replaces_id;
+        std::uint64_t generation;
+        {
+            std::lock_guard lock(state_mutex);
+            generation = server_generation;
+        }
+        g_dbus_connection_call(bus, notifications_name, notifications_path, notifications_interface, "Notify",
+                               notify_parameters(notification), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+                               notify_timeout_ms, nullptr, on_notify_reply,
+                               new PendingReply {this, send.request.id, generation});
+    }
+
+    static void close(GDBusConnection* bus, std::uint32_t server_id)
+    {
+        g_dbus_connection_call(bus, notifications_name, notifications_path, notifications_interface,
+                               "CloseNotification", g_variant_new("(u)", server_id), nullptr,
+                               G_DBUS_CALL_FLAGS_NONE, notify_timeout_ms, nullptr, nullptr, nullptr);
+    }
+
+    // Sends what the tracker asks for and reports its events.
+    void carry_out(GDBusConnection* bus, notification::DesktopFollowUp follow_up)
+    {
+        if (follow_up.close)
+            close(bus, *follow_up.close);
+        if (follow_up.send)
+            send(bus, *follow_up.send);
+        emit(follow_up.events);
+    }
+
+    static void on_notify_reply(GObject* source, GAsyncResult* result, gpointer user_data)
+    {
+        std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(user_data));
+        auto* bus = G_DBUS_CONNECTION(source);
+        GError* raw_error = nullptr;
+        GVariantPtr reply(g_dbus_connection_call_finish(bus, result, &raw_error));
+        GErrorPtr error(raw_error);
+        auto& sender = *pending->sender;
+        notification::DesktopFollowUp follow_up;
+        {
+            std::lock_guard lock(sender.state_mutex);
+            if (pending->server_generation != sender.server_generation)
+                return;  // the server that answered has gone
+            if (reply) {
+                guint32 server_id = 0;
+                g_variant_get(reply.get(), "(u)", &server_id);
+                follow_up = sender.tracker.accepted(pending->id, server_id);
+            } else {
+                follow_up = sender.tracker.refused(pending->id);
+            }
+        }
+        sender.carry_out(bus, std::move(follow_up));
+    }
+
+    static void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal_name,
+                          GVariant* parameters, gpointer user_data)
+    {
+        auto& sender = *static_cast<Sender*>(user_data);
+        const std::string_view name = signal_name;
+        std::vector<platform::ToastEvent> events;
+        {
+            std::lock_guard lock(sender.state_mutex);
+            guint32 server_id = 0;
+            if (name == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+                guint32 reason = 0;
+                g_variant_get(parameters, "(uu)", &server_id, &reason);
+                events = sender.tracker.closed(server_id);
+            } else if (name == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+                const gchar* action = nullptr;
+                g_variant_get(parameters, "(u&s)", &server_id, &action);
+                events = sender.tracker.action_invoked(server_id, action);
+            } else if (name == "ActivationToken" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+                const gchar* token = nullptr;
+                g_variant_get(parameters, "(u&s)", &server_id, &token);
+                sender.tracker.activation_token(server_id, token);
+            } else if (name == "NameOwnerChanged") {
+                // The server restarted or went away: its ids mean nothing any more.
+                sender.tracker.server_restarted();
+                ++sender.server_generation;
+            }
+        }
+        sender.emit(events);
+    }
+
+    void subscribe(GDBusConnection* bus)
+    {
+        for (const char* signal : {"NotificationClosed", "ActionInvoked", "ActivationToken"}) {
+            g_dbus_connection_signal_subscribe(bus, notifications_name, notifications_interface, signal,
+                                               notifications_path, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal,
+                                               this, nullptr);
+        }
+        g_dbus_connection_signal_subscribe(bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+                                           "/org/freedesktop/DBus", notifications_name,
+                                           G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this, nullptr);
     }
 
     // Sends batch after batch for the life of the process. A batch that finds no bus
     // (none yet, or the last one closed) first tries to open one; only when that fails
-    // is the batch dropped, and the next one tries again.
+    // is the batch refused, and the next one tries again.
     void run()
     {
         GDBusConnection* bus = nullptr;
@@ -118,14 +239,20 @@ struct DbusToastDelivery::Sender {
                 g_object_unref(bus);
                 bus = nullptr;
             }
-            if (!bus)
+            if (!bus) {
                 bus = open_session_bus();
-            if (bus) {
-                for (const auto& request : batch)
-                    send_notification(bus, notification::make_desktop_notification(request, identity));
-                // Written to the socket, the messages survive the process.
-                g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+                if (bus) {
+                    subscribe(bus);
+                    std::lock_guard lock(state_mutex);
+                    tracker.server_restarted();
+                    ++server_generation;
+                }
             }
+            for (auto& work : batch)
+                carry_out_work(bus, std::move(work));
+            // Written to the socket, the messages survive the process.
+            if (bus)
+                g_dbus_connection_flush_sync(bus, nullptr, nullptr);
             {
                 std::lock_guard lock(progress_mutex);
                 finished += batch.size();
@@ -135,6 +262,30 @@ struct DbusToastDelivery::Sender {
         }
     }
 
+    void carry_out_work(GDBusConnection* bus, Work work)
+    {
+        std::optional<notification::DesktopSend> to_send;
+        notification::DesktopFollowUp follow_up;
+        {
+            std::lock_guard lock(state_mutex);
+            if (work.toast)
+                to_send = tracker.submit(std::move(*work.toast));
+            else
+                follow_up = tracker.withdraw(work.withdraw);
+        }
+        if (!bus) {
+            if (to_send) {
+                std::lock_guard lock(state_mutex);
+                follow_up = tracker.refused(to_send->request.id);
+            }
+            emit(follow_up.events);
+            return;
+        }
+        if (to_send)
+            send(bus, *to_send);
+        carry_out(bus, std::move(follow_up));
+    }
+
     void flush(std::chrono::milliseconds limit)
     {
         std::unique_lock lock(progress_mutex);
@@ -142,14 +293,31 @@ struct DbusToastDelivery::Sender {
     }
 
     const notification::DesktopIdentity identity;
-    BatchQueue<platform::ToastRequest> queue;
+    BatchQueue<Work> queue;
     std::once_flag started;
 
     std::mutex progress_mutex;
     std::condition_variable progress;
-    std::uint64_t handed_off = 0;  // toasts queued so far
-    std::uint64_t finished = 0;    // of those, sent or dropped
+    std::uint64_t handed_off = 0;  // work queued so far
+    std::uint64_t finished = 0;    // of that, carried out or dropped
+
+    std::mutex state_mutex;
+    ToastEventSink sink;
+    notification::DesktopNotificationTracker tracker;
+    std::uint64_t server_generation = 0;
 };
+
+namespace {
+
+// The thread starts with the first toast, so that a page that never notifies costs no
+// thread and no bus connection.
+template<typename Sender>
+void start(const std::shared_ptr<Sender>& sender)
+{
+    std::call_once(sender->started, [sender] { std::thread([sender] { sender->run(); }).detach(); });
+}
+
+}  // namespace
 
 DbusToastDelivery::DbusToastDelivery(notification::DesktopIdentity identity)
     : m_sender(std::make_shared<Sender>(std::move(identity)))
@@ -162,16 +330,26 @@ Result<void> DbusToastDelivery::show_toast(const platform::ToastRequest& request
     if (!path)
         return path.error();
 
-    // The thread starts with the first toast, so that a page that never notifies
-    // costs no thread and no bus connection.
-    std::call_once(m_sender->started, [sender = m_sender] { std::thread([sender] { sender->run(); }).detach(); });
-    m_sender->hand_off(request);
+    start(m_sender);
+    m_sender->hand_off({request, 0});
     return {};
 }
 
 void DbusToastDelivery::flush(std::chrono::milliseconds limit)
 {
     m_sender->flush(limit);
+}
+
+void DbusToastDelivery::set_event_sink(ToastEventSink sink)
+{
+    std::lock_guard lock(m_sender->state_mutex);
+    m_sender->sink = std::move(sink);
+}
+
+void DbusToastDelivery::withdraw(std::uint64_t id)
+{
+    start(m_sender);
+    m_sender->hand_off({std::nullopt, id});
 }
 
 }  // namespace kole::platform::gtk

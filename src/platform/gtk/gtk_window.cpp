@@ -315,6 +315,18 @@ void GtkShellWindow::set_maximized(bool maximized)
         gtk_window_unmaximize(m_window);
 }
 
+void GtkShellWindow::bring_to_front(const std::string& activation_token)
+{
+    if (!m_window)
+        return;
+    // The token is what lets the window take the focus past the desktop's focus-stealing
+    // prevention (the startup id on X11, an activation token on Wayland).
+    if (!activation_token.empty())
+        gtk_window_set_startup_id(m_window, activation_token.c_str());
+    gtk_window_deiconify(m_window);
+    gtk_window_present(m_window);
+}
+
 void GtkShellWindow::destroy()
 {
     if (m_window)

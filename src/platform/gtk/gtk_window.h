@@ -28,6 +28,7 @@ public:
     Result<void> set_menu_bar(std::optional<std::vector<MenuEntry>> entries, MenuActivated activated) override;
     Result<void> popup_menu(std::vector<MenuEntry> entries, std::optional<PhysicalPosition> at,
                             MenuActivated activated) override;
+    void bring_to_front(const std::string& activation_token) override;
     void destroy() override;
 
     GtkWindow* native() const { return m_window; }

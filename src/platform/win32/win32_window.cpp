@@ -387,6 +387,15 @@ void Win32Window::set_maximized(bool maximized)
         ShowWindow(m_window, maximized ? SW_MAXIMIZE : SW_RESTORE);
 }
 
+void Win32Window::bring_to_front(const std::string&)
+{
+    if (!m_window)
+        return;
+    // A clicked toast hands its program the right to come to the foreground.
+    ShowWindow(m_window, IsIconic(m_window) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(m_window);
+}
+
 void Win32Window::destroy()
 {
     if (m_window)

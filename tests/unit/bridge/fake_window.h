@@ -45,9 +45,14 @@ public:
         m_activated = std::move(activated);
         return {};
     }
+    void bring_to_front(const std::string& activation_token) override
+    {
+        m_brought_to_front.push_back(activation_token);
+    }
     void destroy() override {}
 
     std::string m_title = "KOLE-CRM";
+    std::vector<std::string> m_brought_to_front;
     platform::WindowState m_state;
     int m_maximize_calls = 0;
     std::vector<platform::WindowAction> m_actions;

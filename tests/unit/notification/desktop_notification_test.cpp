@@ -30,7 +30,7 @@ TEST(DesktopNotification, FixedArguments)
     EXPECT_EQ(notification.app_icon, "");
     EXPECT_EQ(notification.summary, "Title");
     EXPECT_EQ(notification.body, "Body");
-    EXPECT_TRUE(notification.actions.empty());
+    EXPECT_EQ(notification.actions, (std::vector<std::string>{ "default", "" }));
     EXPECT_EQ(notification.expire_timeout, -1);
     EXPECT_EQ(notification.hints, (std::vector<DesktopHint>{ { "desktop-entry", std::string("co.example.product") } }));
 }

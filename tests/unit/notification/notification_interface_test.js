@@ -22,6 +22,7 @@ function namingValue(name) {
   return match[1];
 }
 const bridgeGlobal = namingValue("bridge_global");
+const eventsHeader = namingValue("notification_events_header");
 
 function scriptFor(platformFlag) {
   const script = source
@@ -32,18 +33,33 @@ function scriptFor(platformFlag) {
 }
 
 // Loads the script with a bridge whose invoke answers through `answer(cmd, args)`.
+// The fake bridge keeps registered callbacks the way the real one does, so a test can
+// hand events to the script as the shell's delivery would.
 function load({ platformFlag = false, answer = () => new Promise(() => {}) } = {}) {
   const calls = [];
-  const window = {};
+  const callbacks = new Map();
+  let nextCallback = 7;
+  const window = { crypto: globalThis.crypto };
   window[bridgeGlobal] = {
     invoke(cmd, args, options) {
       calls.push({ cmd, args, options });
       return answer(cmd, args);
     },
+    transformCallback(callback) {
+      const id = nextCallback++;
+      callbacks.set(id, callback);
+      return id;
+    },
   };
-  const context = vm.createContext({ window });
+  const context = vm.createContext({ window, EventTarget, Event, structuredClone, Promise });
   vm.runInContext(scriptFor(platformFlag), context);
-  return { window, Notification: window.Notification, calls, context };
+  // What the shell's delivery does: the event goes to the callback named in the notify
+  // request's header.
+  const deliver = (notifyCall, id, type, token) => {
+    const [callback, ownToken] = notifyCall.options.headers[eventsHeader].split(":");
+    callbacks.get(Number(callback))({ token: token === undefined ? ownToken : token, id, type });
+  };
+  return { window, Notification: window.Notification, calls, context, deliver };
 }
 
 // Lets pending promise continuations run.
@@ -147,20 +163,6 @@ test("one options object, frozen or not, serves several notifications", () => {
   );
 });
 
-test("the constructor does not wait for or handle the notify answer", async () => {
-  // A refusal must stay an unhandled rejection in the page: nothing may attach to it.
-  let attached = false;
-  const answer = {
-    then() {
-      attached = true;
-    },
-  };
-  const { Notification } = load({ platformFlag: true, answer: (cmd) => (cmd.endsWith("|notify") ? answer : undefined) });
-  assert.doesNotThrow(() => new Notification("Title", { silent: null }));
-  await settle();
-  assert.equal(attached, false);
-});
-
 test("permission is a read-only, enumerable, non-configurable accessor", async () => {
   const { Notification } = load({ platformFlag: true });
   await settle();
@@ -192,8 +194,10 @@ test("requestPermission resolves with the shell's answer and updates permission"
     });
     await settle();
     assert.equal(Notification.requestPermission.length, 0);
-    const result = await Notification.requestPermission(() => assert.fail("the callback is not called"));
+    const called = [];
+    const result = await Notification.requestPermission((value) => called.push(value));
     assert.equal(result, answer);
+    assert.deepEqual(called, [answer]);
     assert.equal(Notification.permission, permission);
     assert.equal(calls.at(-1).cmd, "plugin:notification|request_permission");
     assert.deepEqual(JSON.parse(JSON.stringify(calls.at(-1).args)), {});
@@ -212,11 +216,208 @@ test("a failed requestPermission rejects and leaves permission alone", async () 
 });
 
 test("the bridge is looked up when called, not when the script runs", () => {
-  const window = {};
-  const context = vm.createContext({ window });
+  const window = { crypto: globalThis.crypto };
+  const context = vm.createContext({ window, EventTarget, Event });
   vm.runInContext(scriptFor(true), context);
   const calls = [];
-  window[bridgeGlobal] = { invoke: (cmd) => (calls.push(cmd), new Promise(() => {})) };
+  window[bridgeGlobal] = { invoke: (cmd) => (calls.push(cmd), new Promise(() => {})), transformCallback: () => 1 };
   new window.Notification("late");
   assert.deepEqual(calls, ["plugin:notification|notify"]);
+});
+
+// Answers notify with the ids 1, 2, 3, ... and everything else with a promise that
+// never settles.
+function numbered() {
+  let next = 1;
+  return (cmd) => (cmd.endsWith("|notify") ? Promise.resolve(next++) : new Promise(() => {}));
+}
+
+// The events a notification receives, in order, through both kinds of listener.
+function record(notification) {
+  const seen = [];
+  for (const type of ["show", "click", "close", "error"]) {
+    notification.addEventListener(type, (event) => seen.push(type + (event.cancelable ? "!" : "")));
+    notification["on" + type] = (event) => seen.push("on" + event.type);
+  }
+  return seen;
+}
+
+test("a notification is an EventTarget with the web interface's read-only attributes", () => {
+  const { Notification, context } = load({ platformFlag: true });
+  const data = { deal: { id: 7 } };
+  const cases = [
+    [["Deal won", { body: "ACME", tag: "deal-1", icon: "/i.png", data, dir: "rtl", lang: "de",
+                    silent: true, requireInteraction: true, timestamp: 42 }],
+     { title: "Deal won", body: "ACME", tag: "deal-1", icon: "/i.png", data: { deal: { id: 7 } }, dir: "rtl",
+       lang: "de", silent: true, requireInteraction: true, timestamp: 42 }],
+    [["Plain"],
+     { title: "Plain", body: "", tag: "", icon: "", data: null, dir: "auto", lang: "", silent: null,
+       requireInteraction: false }],
+    [["Odd", { dir: "upwards", silent: 0 }], { dir: "auto", silent: false }],
+  ];
+  for (const [args, expected] of cases) {
+    const notification = new Notification(...args);
+    assert.ok(notification instanceof Notification);
+    assert.ok(notification instanceof context.EventTarget);
+    for (const [name, value] of Object.entries(expected)) {
+      assert.deepEqual(notification[name], value, `${args[0]}: ${name}`);
+      assert.throws(() => {
+        notification[name] = "changed";
+      }, { name: "TypeError" });
+      assert.deepEqual(notification[name], value, `${args[0]}: ${name} is read-only`);
+    }
+    assert.equal(typeof notification.timestamp, "number");
+    for (const handler of ["onshow", "onclick", "onclose", "onerror"]) {
+      assert.equal(notification[handler], null, handler);
+    }
+  }
+  const notification = new Notification("Copy", { data });
+  data.deal.id = 8;
+  assert.equal(notification.data.deal.id, 7, "data is a copy");
+});
+
+test("the prototype carries the members, so feature checks work", () => {
+  const { Notification } = load({ platformFlag: true });
+  for (const member of ["close", "title", "body", "tag", "icon", "data", "dir", "lang", "silent",
+                        "requireInteraction", "timestamp", "onshow", "onclick", "onclose", "onerror",
+                        "addEventListener", "dispatchEvent"]) {
+    assert.ok(member in Notification.prototype, member);
+  }
+  assert.equal(typeof Notification.prototype.close, "function");
+  assert.equal(Object.prototype.toString.call(new Notification("x")), "[object Notification]");
+  assert.throws(() => Notification.prototype.title, { name: "TypeError" });
+  assert.throws(() => Notification.prototype.close.call({}), { name: "TypeError" });
+});
+
+test("the shell's events reach both the handler attributes and the listeners, in order", async () => {
+  const { Notification, calls, deliver } = load({ platformFlag: true, answer: numbered() });
+  const notification = new Notification("Deal won");
+  const seen = record(notification);
+  await settle();
+  const notify = calls[0];
+  assert.match(notify.options.headers[eventsHeader], /^\d+:[0-9a-f]{16}$/);
+  deliver(notify, 1, "show");
+  deliver(notify, 1, "show");
+  deliver(notify, 1, "click");
+  deliver(notify, 1, "close");
+  deliver(notify, 1, "click");
+  assert.deepEqual(seen, ["show", "onshow", "click!", "onclick", "close", "onclose"]);
+});
+
+test("events go only to the document and the notification they belong to", async () => {
+  const { Notification, calls, deliver } = load({ platformFlag: true, answer: numbered() });
+  const first = new Notification("First");
+  const second = new Notification("Second");
+  const seenFirst = record(first);
+  const seenSecond = record(second);
+  await settle();
+  deliver(calls[0], 1, "show", "0123456789abcdef");  // another document's token
+  deliver(calls[0], 1, "show", undefined);
+  deliver(calls[0], 2, "error", undefined);
+  assert.deepEqual(seenFirst, ["show", "onshow"]);
+  assert.deepEqual(seenSecond, ["error", "onerror"]);
+});
+
+test("events that overtake the notify answer wait for it", async () => {
+  let answerNotify;
+  const { Notification, calls, deliver } = load({
+    platformFlag: true,
+    answer: (cmd) => (cmd.endsWith("|notify") ? new Promise((resolve) => (answerNotify = resolve)) : new Promise(() => {})),
+  });
+  const notification = new Notification("Early");
+  const seen = record(notification);
+  deliver(calls[0], 5, "show");
+  assert.deepEqual(seen, []);
+  answerNotify(5);
+  await settle();
+  assert.deepEqual(seen, ["show", "onshow"]);
+});
+
+test("a click brings the window forward unless a listener prevents it", async () => {
+  for (const [prevent, how] of [[false, null], [true, "preventDefault"], [true, "return false"]]) {
+    const { Notification, calls, deliver } = load({ platformFlag: true, answer: numbered() });
+    const notification = new Notification("Click me");
+    if (how === "preventDefault") {
+      notification.addEventListener("click", (event) => event.preventDefault());
+    } else if (how === "return false") {
+      notification.onclick = () => false;
+    }
+    await settle();
+    deliver(calls[0], 1, "show");
+    deliver(calls[0], 1, "click");
+    const shows = calls.filter((c) => c.cmd === "plugin:notification|show");
+    assert.deepEqual(shows.map((c) => JSON.stringify(c.args)), prevent ? [] : ['{"id":1}'], String(how));
+  }
+});
+
+test("close() withdraws a shown notification, fires close once, and stops one still on its way", async () => {
+  let answerNotify;
+  const { Notification, calls, deliver } = load({
+    platformFlag: true,
+    answer: (cmd) => (cmd.endsWith("|notify") ? new Promise((resolve) => (answerNotify = resolve)) : Promise.resolve(null)),
+  });
+  const shown = new Notification("Shown");
+  const seenShown = record(shown);
+  answerNotify(1);
+  await settle();
+  deliver(calls[0], 1, "show");
+  shown.close();
+  shown.close();
+  await settle();
+  deliver(calls[0], 1, "close");  // the desktop's own report of the withdrawal
+  assert.deepEqual(seenShown, ["show", "onshow", "close", "onclose"]);
+
+  const waiting = new Notification("Waiting");
+  const seenWaiting = record(waiting);
+  waiting.close();
+  answerNotify(2);
+  await settle();
+  deliver(calls.find((c) => c.args.options && c.args.options.title === "Waiting"), 2, "show");
+  assert.deepEqual(seenWaiting, []);
+  assert.deepEqual(
+    calls.filter((c) => c.cmd === "plugin:notification|remove_active").map((c) => JSON.stringify(c.args)),
+    ['{"id":1}', '{"id":2}'],
+  );
+});
+
+test("a notification replaced by a newer one with the same tag hears nothing more", async () => {
+  const { Notification, calls, deliver } = load({ platformFlag: true, answer: numbered() });
+  const older = new Notification("One", { tag: "chat" });
+  const other = new Notification("Other", { tag: "deal" });
+  const seenOlder = record(older);
+  const seenOther = record(other);
+  await settle();
+  const newer = new Notification("Two", { tag: "chat" });
+  const seenNewer = record(newer);
+  await settle();
+  deliver(calls[0], 1, "click");
+  deliver(calls[1], 2, "show");
+  deliver(calls[2], 3, "show");
+  assert.deepEqual(seenOlder, []);
+  assert.deepEqual(seenOther, ["show", "onshow"]);
+  assert.deepEqual(seenNewer, ["show", "onshow"]);
+});
+
+test("a refused or rejected notification fires error instead of an unhandled rejection", async () => {
+  const unhandled = [];
+  const onUnhandled = (reason) => unhandled.push(reason);
+  process.on("unhandledRejection", onUnhandled);
+  try {
+    const { Notification } = load({
+      platformFlag: true,
+      answer: () => Promise.reject("Command plugin:notification|notify not allowed by ACL"),
+    });
+    const notification = new Notification("Refused", { silent: null });
+    const seen = record(notification);
+    assert.equal(Notification("Without new"), undefined);
+    await settle();
+    await settle();
+    assert.deepEqual(seen, ["error", "onerror"]);
+    notification.close();
+    await settle();
+    assert.deepEqual(seen, ["error", "onerror"]);
+  } finally {
+    process.off("unhandledRejection", onUnhandled);
+  }
+  assert.deepEqual(unhandled, []);
 });

@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,23 +37,72 @@ public:
         return m_requests;
     }
 
+    void set_event_sink(platform::ToastEventSink sink) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_sink = std::move(sink);
+    }
+
+    void withdraw(std::uint64_t id) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_withdrawn.push_back(id);
+    }
+
+    // What the platform reports about a toast, as it would from one of its threads.
+    void report(platform::ToastEvent event)
+    {
+        platform::ToastEventSink sink;
+        {
+            std::lock_guard lock(m_mutex);
+            sink = m_sink;
+        }
+        ASSERT_TRUE(sink);
+        sink(event);
+    }
+
+    std::vector<std::uint64_t> withdrawn()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_withdrawn;
+    }
+
 private:
     std::optional<std::string> m_failure;
     std::mutex m_mutex;
     std::vector<ToastRequest> m_requests;
+    platform::ToastEventSink m_sink;
+    std::vector<std::uint64_t> m_withdrawn;
 };
 
 // Runs one command through the service and waits for its answer.
-bridge::InvokeResponse call(NotificationService& service, const std::string& command, bridge::InvokeBody body)
+bridge::InvokeRequest page_request(const std::string& command, bridge::InvokeBody body,
+                                   const std::string& page = "https://crm.example/deals",
+                                   std::optional<std::string> listener = std::nullopt)
 {
-    auto answer = std::make_shared<std::promise<bridge::InvokeResponse>>();
-    auto future = answer->get_future();
     bridge::InvokeRequest request;
     request.cmd = "plugin:notification|" + command;
     request.body = std::move(body);
+    request.page_url = Url::parse(page).value();
+    request.webview_label = "main";
+    if (listener)
+        request.headers.emplace_back(std::string(naming::notification_events_header), *listener);
+    return request;
+}
+
+bridge::InvokeResponse call(NotificationService& service, bridge::InvokeRequest request)
+{
+    auto answer = std::make_shared<std::promise<bridge::InvokeResponse>>();
+    auto future = answer->get_future();
+    const auto command = request.cmd.substr(request.cmd.find('|') + 1);
     bridge::Responder responder = [answer](bridge::InvokeResponse response) { answer->set_value(std::move(response)); };
     EXPECT_TRUE(service.handle_command(command, request, responder));
     return future.get();
+}
+
+bridge::InvokeResponse call(NotificationService& service, const std::string& command, bridge::InvokeBody body)
+{
+    return call(service, page_request(command, std::move(body)));
 }
 
 std::string ok_text(const bridge::InvokeResponse& response)
@@ -80,7 +130,7 @@ TEST_F(NotificationServiceTest, DeclinesCommandsWithoutHandler)
 {
     const char* names[] = { "batch", "cancel", "check_permissions", "create_channel", "delete_channel", "get_active",
                             "get_pending", "list_channels", "permission_state", "register_action_types",
-                            "register_listener", "remove_active", "show",
+                            "register_listener",
                             // Names are exact.
                             "Notify", "notify ", "is-permission-granted", "requestPermission", "" };
     for (const char* name : names) {
@@ -107,21 +157,27 @@ TEST_F(NotificationServiceTest, IsPermissionGrantedAnswersTrue)
     EXPECT_EQ(ok_text(call(service, "is_permission_granted", Json::object())), "true");
 }
 
-TEST_F(NotificationServiceTest, NotifyAnswersNullAndDelivers)
+TEST_F(NotificationServiceTest, NotifyAnswersTheIdAndDelivers)
 {
     auto options = Json{ { "title", "Hi" }, { "body", "There" }, { "sound", "IM" }, { "tag", "t" }, { "silent", true } };
-    EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", options } })), "null");
+    EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", options } })), "1");
+    EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", { { "tag", 5 } } } })), "2");
     auto requests = delivery->requests();
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].title, "Hi");
     EXPECT_EQ(requests[0].body, "There");
     EXPECT_EQ(requests[0].sound, "IM");
+    EXPECT_EQ(requests[0].id, 1u);
+    EXPECT_EQ(requests[0].tag, "t");
+    EXPECT_EQ(requests[0].origin, "https://crm.example");
+    EXPECT_EQ(requests[1].id, 2u);
+    EXPECT_EQ(requests[1].tag, "");  // a tag that is no text is no tag
 }
 
 TEST_F(NotificationServiceTest, NotifyFallsBackToTheProductName)
 {
-    EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", Json::object() } })), "null");
-    EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", { { "title", nullptr } } } })), "null");
+    EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", Json::object() } })), "1");
+    EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", { { "title", nullptr } } } })), "2");
     auto requests = delivery->requests();
     ASSERT_EQ(requests.size(), 2u);
     for (const auto& request : requests) {
@@ -135,7 +191,7 @@ TEST(NotificationService, NotifyWithoutProductNameHasNoTitle)
 {
     auto delivery = std::make_shared<FakeDelivery>();
     NotificationService service(std::nullopt, delivery);
-    EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", { { "body", "b" } } } })), "null");
+    EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", { { "body", "b" } } } })), "1");
     ASSERT_EQ(delivery->requests().size(), 1u);
     EXPECT_FALSE(delivery->requests()[0].title.has_value());
 }
@@ -188,12 +244,110 @@ TEST(NotificationService, ManyNotifiesAllAnswered)
         answers.push_back(answer->get_future());
         bridge::InvokeRequest request;
         request.body = Json{ { "options", { { "title", std::to_string(i) } } } };
+        request.page_url = Url::parse("https://crm.example/").value();
         bridge::Responder responder = [answer](bridge::InvokeResponse response) { answer->set_value(std::move(response)); };
         ASSERT_TRUE(service.handle_command("notify", request, responder));
     }
+    std::set<std::string> ids;
     for (auto& answer : answers)
-        EXPECT_EQ(ok_text(answer.get()), "null");
+        ids.insert(ok_text(answer.get()));
+    EXPECT_EQ(ids.size(), 32u);
     EXPECT_EQ(delivery->requests().size(), 32u);
+}
+
+using Kind = platform::ToastEvent::Kind;
+using Sent = std::pair<std::string, std::string>;  // label and script, or label and token
+
+struct ConnectedService : ServiceFixture {
+    ConnectedService()
+    {
+        service.connect({ [this](const std::string& label, std::string script) { scripts.emplace_back(label, script); },
+                          [this](const std::string& label, const std::string& token) { raised.emplace_back(label, token); } });
+    }
+
+    std::string notify_from(const std::string& page, std::optional<std::string> listener)
+    {
+        return ok_text(call(service, page_request("notify", Json{ { "options", { { "title", "t" } } } }, page,
+                                                  std::move(listener))));
+    }
+
+    std::string command(const std::string& name, std::uint64_t id, const std::string& page = "https://crm.example/")
+    {
+        return ok_text(call(service, page_request(name, Json{ { "id", id } }, page)));
+    }
+
+    std::vector<Sent> scripts;
+    std::vector<Sent> raised;
+};
+
+using NotificationEventsTest = ConnectedService;
+
+TEST_F(NotificationEventsTest, EventsReachTheListeningPageOnlyAndTheWindowComesForwardOncePerClick)
+{
+    EXPECT_EQ(notify_from("https://crm.example/deals", "7:00ab12cd"), "1");
+    const std::string call_prefix = "(\"https://crm.example\", 7, ";
+    delivery->report({ Kind::shown, 1, {} });
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0].first, "main");
+    EXPECT_TRUE(scripts[0].second.ends_with(call_prefix + R"({"id":1,"token":"00ab12cd","type":"show"});)"))
+        << scripts[0].second;
+
+    delivery->report({ Kind::clicked, 1, "startup-token" });
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_TRUE(scripts[1].second.ends_with(call_prefix + R"({"id":1,"token":"00ab12cd","type":"click"});)"));
+    EXPECT_TRUE(raised.empty()) << "the page decides first";
+
+    // Only the page that made the notification may let the click through, and once.
+    EXPECT_EQ(command("show", 1, "https://other.example/"), "null");
+    EXPECT_TRUE(raised.empty());
+    EXPECT_EQ(command("show", 1), "null");
+    EXPECT_EQ(command("show", 1), "null");
+    EXPECT_EQ(raised, (std::vector<Sent>{ { "main", "startup-token" } }));
+
+    // Likewise for taking it back; afterwards it reports nothing more.
+    EXPECT_EQ(command("remove_active", 1, "https://other.example/"), "null");
+    EXPECT_TRUE(delivery->withdrawn().empty());
+    EXPECT_EQ(command("remove_active", 1), "null");
+    EXPECT_EQ(delivery->withdrawn(), (std::vector<std::uint64_t>{ 1 }));
+    delivery->report({ Kind::closed, 1, {} });
+    EXPECT_EQ(scripts.size(), 2u);
+}
+
+TEST_F(NotificationEventsTest, WithoutAListeningPageAClickBringsTheWindowForwardAtOnce)
+{
+    EXPECT_EQ(notify_from("https://crm.example/", "7:00ab12cd"), "1");
+    EXPECT_EQ(notify_from("https://crm.example/", std::nullopt), "2");
+    EXPECT_EQ(notify_from("https://crm.example/", "7:not-hex"), "3");
+    service.on_event({ bridge::RunEvent::Kind::page_gone, "main" });  // the document that listened is gone
+    for (std::uint64_t id : { 1, 2, 3 })
+        delivery->report({ Kind::clicked, id, "t" + std::to_string(id) });
+    delivery->report({ Kind::shown, 1, {} });
+    EXPECT_TRUE(scripts.empty());
+    EXPECT_EQ(raised, (std::vector<Sent>{ { "main", "t1" }, { "main", "t2" }, { "main", "t3" } }));
+}
+
+TEST_F(NotificationEventsTest, ANotificationReplacedThroughItsTagHearsNothingMore)
+{
+    auto tagged = [&](const std::string& page, const std::string& tag) {
+        return ok_text(call(service, page_request("notify", Json{ { "options", { { "tag", tag } } } }, page, "1:ab")));
+    };
+    EXPECT_EQ(tagged("https://crm.example/", "chat"), "1");
+    EXPECT_EQ(tagged("https://other.example/", "chat"), "2");
+    EXPECT_EQ(tagged("https://crm.example/", "chat"), "3");
+    for (std::uint64_t id : { 1, 2, 3 })
+        delivery->report({ Kind::shown, id, {} });
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_NE(scripts[0].second.find(R"("id":2)"), std::string::npos);
+    EXPECT_NE(scripts[1].second.find(R"("id":3)"), std::string::npos);
+}
+
+// The page's values reach the script as data: a hostile origin text stays a string.
+TEST(NotificationEventScript, CarriesValuesAsData)
+{
+    auto script = notification_event_script({ "main", "https://a\"); alert(1); (\"", { 4, "ff" }, 9, "close" });
+    EXPECT_TRUE(script.ends_with(R"(("https://a\"); alert(1); (\"", 4, {"id":9,"token":"ff","type":"close"});)"))
+        << script;
+    EXPECT_TRUE(script.starts_with("// "));
 }
 
 // Every engine gets the form that reads "granted" at once, without a round trip.
@@ -207,7 +361,8 @@ TEST(NotificationService, ScriptCarriesThePlatformFlag)
         EXPECT_EQ(script->find("__TEMPLATE_windows__"), std::string::npos);
         EXPECT_NE(script->find("if (true)"), std::string::npos);
         EXPECT_EQ(script->find("@NAMING_"), std::string::npos);
-        EXPECT_NE(script->find("window[\"" + std::string(naming::bridge_global) + "\"].invoke("), std::string::npos);
+        EXPECT_NE(script->find("window[\"" + std::string(naming::bridge_global) + "\"]"), std::string::npos);
+        EXPECT_NE(script->find("\"" + std::string(naming::notification_events_header) + "\""), std::string::npos);
         EXPECT_TRUE(script->ends_with("\n"));
     }
 }

@@ -1,0 +1,153 @@
+#include "notification/desktop_notification_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kole::notification {
+namespace {
+
+using platform::ToastEvent;
+using Kind = ToastEvent::Kind;
+
+platform::ToastRequest toast(std::uint64_t id, std::string tag = {}, std::string origin = "https://crm.example")
+{
+    platform::ToastRequest request;
+    request.title = "t" + std::to_string(id);
+    request.id = id;
+    request.tag = std::move(tag);
+    request.origin = std::move(origin);
+    return request;
+}
+
+// "shown 1", "clicked 2 token", ...: events in a form that compares in one line.
+std::vector<std::string> described(const std::vector<ToastEvent>& events)
+{
+    static const char* names[] = { "shown", "failed", "clicked", "closed" };
+    std::vector<std::string> out;
+    for (const auto& event : events) {
+        auto text = std::string(names[static_cast<int>(event.kind)]) + " " + std::to_string(event.id);
+        if (!event.activation_token.empty())
+            text += " " + event.activation_token;
+        out.push_back(text);
+    }
+    return out;
+}
+
+using Events = std::vector<std::string>;
+
+TEST(DesktopNotificationTracker, AToastFromSendToClose)
+{
+    DesktopNotificationTracker tracker;
+    auto send = tracker.submit(toast(1));
+    ASSERT_TRUE(send);
+    EXPECT_EQ(send->request.id, 1u);
+    EXPECT_EQ(send->replaces_id, 0u);
+    EXPECT_EQ(described(tracker.accepted(1, 40).events), (Events{ "shown 1" }));
+    tracker.activation_token(40, "startup_TIME5");
+    tracker.activation_token(41, "not ours");
+    EXPECT_EQ(described(tracker.action_invoked(40, "other-action")), Events{});
+    EXPECT_EQ(described(tracker.action_invoked(41, "default")), Events{});
+    EXPECT_EQ(described(tracker.action_invoked(40, "default")), (Events{ "clicked 1 startup_TIME5" }));
+    EXPECT_EQ(described(tracker.action_invoked(40, "default")), (Events{ "clicked 1" }));
+    EXPECT_EQ(described(tracker.closed(40)), (Events{ "closed 1" }));
+    EXPECT_EQ(described(tracker.closed(40)), Events{});
+    EXPECT_EQ(tracker.size(), 0u);
+}
+
+TEST(DesktopNotificationTracker, ARefusedToastFails)
+{
+    DesktopNotificationTracker tracker;
+    ASSERT_TRUE(tracker.submit(toast(1)));
+    EXPECT_EQ(described(tracker.refused(1).events), (Events{ "failed 1" }));
+    EXPECT_EQ(described(tracker.accepted(1, 3).events), Events{});
+    EXPECT_EQ(tracker.size(), 0u);
+}
+
+TEST(DesktopNotificationTracker, ASameTagReplacesTheShownOneUnderItsServerId)
+{
+    DesktopNotificationTracker tracker;
+    ASSERT_TRUE(tracker.submit(toast(1, "chat")));
+    EXPECT_EQ(described(tracker.accepted(1, 7).events), (Events{ "shown 1" }));
+    auto other_origin = tracker.submit(toast(2, "chat", "https://other.example"));
+    ASSERT_TRUE(other_origin);
+    EXPECT_EQ(other_origin->replaces_id, 0u);
+    auto replacing = tracker.submit(toast(3, "chat"));
+    ASSERT_TRUE(replacing);
+    EXPECT_EQ(replacing->replaces_id, 7u);
+    EXPECT_EQ(described(tracker.accepted(3, 7).events), (Events{ "shown 3" }));
+    EXPECT_EQ(described(tracker.action_invoked(7, "default")), (Events{ "clicked 3" }));
+}
+
+TEST(DesktopNotificationTracker, ABurstOfOneTagSendsOnlyTheLatestBehindTheOneOnItsWay)
+{
+    DesktopNotificationTracker tracker;
+    ASSERT_TRUE(tracker.submit(toast(1, "chat")));
+    for (std::uint64_t id = 2; id <= 1000; ++id)
+        EXPECT_FALSE(tracker.submit(toast(id, "chat"))) << id;
+    EXPECT_EQ(tracker.size(), 2u);
+    auto follow_up = tracker.accepted(1, 9);
+    EXPECT_EQ(described(follow_up.events), Events{}) << "replaced before anyone saw it";
+    ASSERT_TRUE(follow_up.send);
+    EXPECT_EQ(follow_up.send->request.id, 1000u);
+    EXPECT_EQ(follow_up.send->replaces_id, 9u);
+    EXPECT_EQ(described(tracker.accepted(1000, 9).events), (Events{ "shown 1000" }));
+    EXPECT_EQ(tracker.size(), 1u);
+}
+
+TEST(DesktopNotificationTracker, WithdrawingAtEachStage)
+{
+    DesktopNotificationTracker tracker;
+    // Shown: closed on the server; the server's report of it is not passed on.
+    ASSERT_TRUE(tracker.submit(toast(1)));
+    tracker.accepted(1, 11);
+    auto shown = tracker.withdraw(1);
+    EXPECT_EQ(shown.close, 11u);
+    EXPECT_EQ(described(tracker.closed(11)), Events{});
+    // On its way: closed as soon as the reply names it, without events.
+    ASSERT_TRUE(tracker.submit(toast(2)));
+    EXPECT_FALSE(tracker.withdraw(2).close);
+    auto late = tracker.accepted(2, 12);
+    EXPECT_EQ(late.close, 12u);
+    EXPECT_EQ(described(late.events), Events{});
+    // Held behind its tag: never sent.
+    ASSERT_TRUE(tracker.submit(toast(3, "chat")));
+    EXPECT_FALSE(tracker.submit(toast(4, "chat")));
+    EXPECT_FALSE(tracker.withdraw(4).close);
+    auto first = tracker.accepted(3, 13);
+    EXPECT_FALSE(first.send);
+    EXPECT_EQ(described(first.events), (Events{ "shown 3" }));
+    // Unknown: nothing.
+    EXPECT_FALSE(tracker.withdraw(99).close);
+    EXPECT_EQ(tracker.size(), 1u);
+}
+
+TEST(DesktopNotificationTracker, ARestartedServerKnowsNoneOfTheOldIds)
+{
+    DesktopNotificationTracker tracker;
+    ASSERT_TRUE(tracker.submit(toast(1, "chat")));
+    tracker.accepted(1, 5);
+    ASSERT_TRUE(tracker.submit(toast(2)));
+    tracker.server_restarted();
+    EXPECT_EQ(tracker.size(), 0u);
+    EXPECT_EQ(described(tracker.closed(5)), Events{});
+    EXPECT_EQ(described(tracker.accepted(2, 6).events), Events{});
+    auto fresh = tracker.submit(toast(3, "chat"));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->replaces_id, 0u);
+}
+
+TEST(DesktopNotificationTracker, StaysBoundedWhenTheServerNeverReportsClosing)
+{
+    DesktopNotificationTracker tracker;
+    for (std::uint32_t id = 1; id <= 3 * DesktopNotificationTracker::limit; ++id) {
+        ASSERT_TRUE(tracker.submit(toast(id)));
+        tracker.accepted(id, id + 100);
+    }
+    EXPECT_EQ(tracker.size(), DesktopNotificationTracker::limit);
+    EXPECT_EQ(described(tracker.closed(101)), Events{}) << "the oldest are forgotten";
+}
+
+}  // namespace
+}  // namespace kole::notification
