@@ -1,3 +1,4 @@
+#include "base/domain_to_ascii.h"
 #include "base/url.h"
 
 #include "config/naming.h"
@@ -159,6 +160,9 @@ TEST(Url, NormalizesPathsAndEscapes)
 
 TEST(Url, InternationalHostsBecomePunycode)
 {
+    if (!kole::domain_to_ascii("b\xC3\xBC").ok()) {
+        GTEST_SKIP() << "this build has no IDNA tables (the mingw build)";
+    }
     struct Case {
         const char* input;
         const char* href;
