@@ -63,7 +63,7 @@ function main() {
 const KNOWN_DIFFERENCES = [
     {
         name: "idna",
-        why: "we have no IDNA tables and refuse hosts that need them; node maps them to punycode",
+        why: "libidn2 refuses a few hosts that node's UTS 46 tables map (ideographic full stops, some hyphen placements)",
         applies: (c, node, ours) => node.ok && !ours.ok && /[^\u0000-\u007f]|%[89a-f][0-9a-f]|xn--/i.test(inputHost(c.input)),
     },
     {
