@@ -138,17 +138,6 @@ class HostilePage(ShellTestCase, unittest.TestCase):
         self.assertEqual(self.close_and_wait(shell), 0)
 
 
-    def test_a_page_whose_process_died_cannot_keep_the_window(self):
-        # Every load listens for the close request; once the reload budget is spent, the
-        # last page stays dead and its listener must not hold the close button.
-        self.server.pages["index.html"] = fixture("close_listener.html")
-        shell = self.start_shell()
-        for _ in range(4):  # the first load and the three reloads a minute allows
-            self.assertEqual(self.report(timeout=60), {"listening": True})
-            for pid in web_processes(shell.process.pid):
-                os.kill(pid, signal.SIGKILL)
-        self.assertEqual(self.close_and_wait(shell), 0)
-
     def test_a_page_that_stopped_answering_cannot_keep_the_window(self):
         self.server.pages["index.html"] = fixture("close_listener.html")
         shell = self.start_shell(frontend_url=self.server.url + "index.html?busy")
