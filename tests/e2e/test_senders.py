@@ -35,7 +35,8 @@ class Senders(ShellTestCase, unittest.TestCase):
         frame = self.other.url + "frame_sender.html"
         shell = self.start_shell(frontend_url=self.server.url + "frame_host.html?frame=" + urllib.parse.quote(frame))
         seen = self.report()
-        self.assertEqual(seen["own"], ["ok", None])
+        self.assertEqual(seen["own"][0], "ok")
+        self.assertIsInstance(seen["own"][1], int, "the notify command answers the notification's id")
         self.assertEqual(seen["frameSaw"]["channel"], "absent", "the frame found the message channel")
         self.assertEqual(seen["frameSaw"]["scheme"], '"Command plugin:notification|notify not allowed by ACL"')
         self.assertEqual(self.notification_titles(), ["From the page"])
@@ -47,7 +48,9 @@ class Senders(ShellTestCase, unittest.TestCase):
         stranger = self.other.url + "slow_navigator.html?to=" + urllib.parse.quote(slow)
         shell = self.start_shell(frontend_url=self.server.url + "leave.html?to=" + urllib.parse.quote(stranger))
         self.assertEqual(self.other.report(timeout=30), {"leaving": True})
-        self.assertEqual(self.report(timeout=60), {"own": ["ok", None]})
+        own = self.report(timeout=60)["own"]
+        self.assertEqual(own[0], "ok")
+        self.assertIsInstance(own[1], int, "the notify command answers the notification's id")
         self.assertEqual(self.notification_titles(), ["From the page"])
         self.assertEqual(self.close_and_wait(shell), 0)
 
