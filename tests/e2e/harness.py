@@ -262,6 +262,13 @@ class Shell:
         self._stdout.close()
 
 
+# Xlib's default error handler ends the process. A window found in the tree may be gone
+# by the time it is read or sent to (a shell closing, a popup going), so a failed
+# request is left to the caller's next look instead.
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_ignore_x_error = _X_ERROR_HANDLER(lambda display, event: 0)
+
+
 class X11:
     """Just enough Xlib, through ctypes, to find, measure and close windows."""
 
@@ -316,6 +323,8 @@ class X11:
         lib.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
         lib.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         lib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        lib.XSetErrorHandler.argtypes = [_X_ERROR_HANDLER]
+        lib.XSetErrorHandler(_ignore_x_error)
         self.display = lib.XOpenDisplay(display.name.encode())
         if not self.display:
             raise RuntimeError("cannot open display " + display.name)
@@ -528,6 +537,13 @@ class ShellTestCase:
             self.fail("no report from the page within %s s\n%s" % (timeout, said))
 
     def close_and_wait(self, shell, title="KOLE-CRM"):
-        window = self.x11.wait_for_window(title)
-        self.x11.request_close(window[0])
-        return shell.wait(timeout=30)
+        # The window found may go before the request reaches it: then ask again.
+        deadline = time.monotonic() + 30
+        while True:
+            window = self.x11.wait_for_window(title)
+            self.x11.request_close(window[0])
+            try:
+                return shell.wait(timeout=min(5, max(0.1, deadline - time.monotonic())))
+            except subprocess.TimeoutExpired:
+                if time.monotonic() >= deadline:
+                    raise
