@@ -158,8 +158,10 @@ class NotificationEvents(ShellTestCase, unittest.TestCase):
 
     def test_close_withdraws_the_notification_and_reports_close_once(self):
         shell = self.start_case("close")
-        self.expect("closing", "show")
-        self.expect("closing", "close")
+        # close() runs in the show listener: the two reports travel on separate requests
+        # and may arrive in either order.
+        seen = [self.report(timeout=60) for _ in range(2)]
+        self.assertCountEqual(seen, [{"name": "closing", "type": "show"}, {"name": "closing", "type": "close"}])
         [note] = self.recorder.received()
         deadline = time.monotonic() + 10
         while not self.recorder.closed_ids() and time.monotonic() < deadline:
