@@ -344,7 +344,13 @@ TEST_F(NotificationEventsTest, ANotificationReplacedThroughItsTagHearsNothingMor
 // The page's values reach the script as data: a hostile origin text stays a string.
 TEST(NotificationEventScript, CarriesValuesAsData)
 {
-    auto script = notification_event_script({ "main", "https://a\"); alert(1); (\"", { 4, "ff" }, 9, "close" });
+    PageDelivery delivery;
+    delivery.label = "main";
+    delivery.origin = "https://a\"); alert(1); (\"";
+    delivery.listener = { 4, "ff" };
+    delivery.id = 9;
+    delivery.type = "close";
+    auto script = notification_event_script(delivery);
     EXPECT_TRUE(script.ends_with(R"(("https://a\"); alert(1); (\"", 4, {"id":9,"token":"ff","type":"close"});)"))
         << script;
     EXPECT_TRUE(script.starts_with("// "));
