@@ -11,10 +11,15 @@ assemble_msi() {
     rm -f "$package"
     # wixl looks its sources up below the folder it runs in and refuses absolute paths:
     # it runs in / with every path relative to it.
-    local icon="$build/src/platform/win32/kole_crm.ico"
-    (cd / && wixl -a x64 -D Version="$msi_version" -D ExeSource="$(realpath --relative-to=/ "$exe")" \
-                  -D IconSource="$(realpath --relative-to=/ "$icon")" -o "$(realpath --relative-to=/ "$package")" \
-                  "$(realpath --relative-to=/ "$sources/kole_crm.wxs")") >&2
+    # The paths are made relative to / here, before the move, as the caller gave them
+    # relative to its own folder.
+    local exe_source icon_source output wxs
+    exe_source=$(realpath --relative-to=/ "$exe")
+    icon_source=$(realpath --relative-to=/ "$build/src/platform/win32/kole_crm.ico")
+    output=$(realpath --relative-to=/ "$package")
+    wxs=$(realpath --relative-to=/ "$sources/kole_crm.wxs")
+    (cd / && wixl -a x64 -D Version="$msi_version" -D ExeSource="$exe_source" -D IconSource="$icon_source" \
+                  -o "$output" "$wxs") >&2
     local table
     for table in MsiShortcutProperty RemoveFile; do
         msibuild "$package" -i "$sources/$table.idt" >&2
