@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Compares the hand-declared WebView2 (or Windows Runtime) interfaces with the table
 of vtable slots. A Windows Runtime table has no base column: its interfaces derive from
-IInspectable.
+IInspectable, and its event handlers (rows "TypedEventHandler<...> (Event)", declared as
+"EventHandler") from IUnknown.
 
 Usage: check_webview2_abi.py HEADER TABLE [--self-test]
 
@@ -35,8 +36,11 @@ def read_table(path):
             # carry their namespace, and rows without a slot are not called.
             name, iid, slot, method = fields
             base = "IInspectable"
-            if not re.fullmatch(r"[\w.]+", name):
-                continue  # an event handler, which the shell never implements
+            if handler := re.fullmatch(r"TypedEventHandler<.*> \((\w+)\)", name):
+                # An event handler derives from IUnknown; the header names it by its event.
+                name, base = f"{handler[1]}Handler", "IUnknown"
+            elif not re.fullmatch(r"[\w.]+", name):
+                continue
             name = name.rsplit(".", 1)[-1]
             if not slot.isdigit():
                 interfaces.setdefault(name, (base, iid.lower()))

@@ -233,9 +233,10 @@ TEST_F(ActivationFactoryRule, TwoRacingThreadsStoreOneFactory)
 TEST(ToastDeliveryOnWine, DropsTheToastWithoutCrashOrHang)
 {
     ToastFactorySlots slots;
+    auto live = std::make_shared<LiveToasts>(nullptr, [](std::function<void()> task) { task(); });
     const platform::ToastRequest request {"Title <&>", "Body\x0B with a control", "Default"};
     auto delivery = std::async(std::launch::async, [&] {
-        return deliver_toast(request, "co.lumeqra.crm", 10, system_activation_calls(), slots);
+        return deliver_toast(request, "co.lumeqra.crm", 10, system_activation_calls(), slots, *live);
     });
     ASSERT_EQ(delivery.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     const auto outcome = delivery.get();
@@ -244,7 +245,7 @@ TEST(ToastDeliveryOnWine, DropsTheToastWithoutCrashOrHang)
 
     // A figure for the notes, not a limit: one more delivery on a warm worker.
     const auto start = std::chrono::steady_clock::now();
-    const auto again = deliver_toast(request, "co.lumeqra.crm", 10, system_activation_calls(), slots);
+    const auto again = deliver_toast(request, "co.lumeqra.crm", 10, system_activation_calls(), slots, *live);
     const auto took = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
     std::printf("one toast delivery on wine: step %d, 0x%08lx, %.0f us\n", static_cast<int>(again.step),
                 static_cast<unsigned long>(again.result), took.count());

@@ -1,57 +1,100 @@
 // Toasts on Windows: the notification platform (WinRT), raised under the installed
 // program's application user model ID.
 
+#include "platform/win32/toast_delivery_windows.h"
+
 #include "base/worker_pool.h"
 #include "notification/toast_identity.h"
 #include "platform/platform.h"
 #include "platform/win32/text.h"
 #include "platform/win32/windows_version.h"
-#include "platform/win32/winrt_toast.h"
-
-#include <chrono>
-#include <thread>
 
 namespace kole::platform {
 
-namespace {
-
-// Windows takes a moment to hand a toast on after Show; the task lingers that long
-// before it releases the toast, the notifier and the document.
-constexpr auto after_show_pause = std::chrono::milliseconds(10);
-
-class WinrtToastDelivery final : public platform::ToastDelivery {
-public:
-    explicit WinrtToastDelivery(std::string identifier) : m_identifier(std::move(identifier)) {}
-
-    Result<void> show_toast(const platform::ToastRequest& request) override
-    {
-        const auto& path = remembered_executable_path();
-        if (!path)
-            return path.error();
-        auto identity
-            = notification::toast_identity(win32::to_utf8(path->parent_path().native()), m_identifier);
-
-        // The page is answered now; building and showing happen on a worker.
-        WorkerPool::shared().spawn([request, identity = std::move(identity)] {
-            const auto outcome = win32::deliver_toast(request, identity, win32::windows_version().major,
-                                                      win32::system_activation_calls(),
-                                                      win32::process_toast_factory_slots());
-            if (outcome.step == win32::ToastStep::shown || outcome.step == win32::ToastStep::not_shown)
-                std::this_thread::sleep_for(after_show_pause);
-            // The outcome is dropped: nobody waits for a toast.
-        });
-        return {};
-    }
-
-private:
-    const std::string m_identifier;
-};
-
-}  // namespace
-
 std::shared_ptr<platform::ToastDelivery> create_toast_delivery(const std::string&, const std::string& identifier)
 {
-    return std::make_shared<WinrtToastDelivery>(identifier);
+    return std::make_shared<win32::WinrtToastDelivery>(
+        identifier, win32::ToastSystem {&win32::system_activation_calls(), &win32::process_toast_factory_slots(),
+                                        win32::windows_version().major,
+                                        [](std::function<void()> task) { WorkerPool::shared().spawn(std::move(task)); }});
 }
 
 }  // namespace kole::platform
+
+namespace kole::platform::win32 {
+
+WinrtToastDelivery::WinrtToastDelivery(std::string identifier, ToastSystem system)
+    : m_identifier(std::move(identifier))
+    , m_system(std::move(system))
+    , m_events(std::make_shared<Events>())
+{
+    // Made here, on the main thread, which the toasts' events are handed to.
+    if (auto dispatch = DispatchWindow::create())
+        m_events->dispatch = std::move(dispatch).value();
+    m_live = std::make_shared<LiveToasts>(
+        [events = std::weak_ptr<Events>(m_events)](const platform::ToastEvent& event) {
+            if (auto to = events.lock())
+                to->hand_to_main_thread(event);
+        },
+        m_system.in_background);
+}
+
+WinrtToastDelivery::~WinrtToastDelivery()
+{
+    // Events still on their way find no sink.
+    std::lock_guard lock(m_events->mutex);
+    m_events->sink = nullptr;
+}
+
+void WinrtToastDelivery::Events::hand_to_main_thread(const platform::ToastEvent& event)
+{
+    std::lock_guard lock(mutex);
+    if (!dispatch || !sink)
+        return;
+    dispatch->post([weak = weak_from_this(), event] {
+        auto events = weak.lock();
+        if (!events)
+            return;
+        platform::ToastEventSink to;
+        {
+            std::lock_guard lock(events->mutex);
+            to = events->sink;
+        }
+        if (to)
+            to(event);
+    });
+}
+
+Result<void> WinrtToastDelivery::show_toast(const platform::ToastRequest& request)
+{
+    const auto& path = remembered_executable_path();
+    if (!path)
+        return path.error();
+    auto identity = notification::toast_identity(to_utf8(path->parent_path().native()), m_identifier);
+
+    // The page is answered now; building and showing happen on a worker.
+    m_system.in_background([request, identity = std::move(identity), system = m_system, live = m_live] {
+        const auto outcome
+            = deliver_toast(request, identity, system.windows_major, *system.calls, *system.slots, *live);
+        if (outcome.step == ToastStep::shown)
+            live->report(platform::ToastEvent::Kind::shown, request.id);
+        else if (outcome.step != ToastStep::withdrawn)
+            live->report(platform::ToastEvent::Kind::failed, request.id);
+    });
+    return {};
+}
+
+void WinrtToastDelivery::set_event_sink(platform::ToastEventSink sink)
+{
+    std::lock_guard lock(m_events->mutex);
+    m_events->sink = std::move(sink);
+}
+
+void WinrtToastDelivery::withdraw(std::uint64_t id)
+{
+    m_system.in_background([id, system = m_system, live = m_live] {
+        withdraw_toast(id, *system.calls, *system.slots, *live);
+    });
+}
+
+}  // namespace kole::platform::win32

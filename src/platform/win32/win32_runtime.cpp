@@ -23,13 +23,6 @@ Result<std::unique_ptr<Runtime>> create_runtime()
 
 namespace kole::platform::win32 {
 
-namespace {
-
-constexpr wchar_t dispatch_class_name[] = L"KOLE-CRM dispatch";
-constexpr UINT run_posted_message = WM_APP + 1;
-
-}  // namespace
-
 Result<std::unique_ptr<Win32Runtime>> Win32Runtime::create()
 {
     // Before any window exists, so that every window gets physical-pixel sizes.
@@ -43,55 +36,18 @@ Result<std::unique_ptr<Win32Runtime>> Win32Runtime::create()
     runtime->m_ole_initialized = true;
     runtime->m_webview_runtime = window::find_webview_runtime(SystemRuntimeFacts {});
 
-    WNDCLASSEXW window_class {};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = dispatch_window_procedure;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = dispatch_class_name;
-    if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        return Error("failed to register the dispatch window class: " + last_error_text());
-
-    runtime->m_dispatch_window.reset(CreateWindowExW(0, dispatch_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                                     nullptr, GetModuleHandleW(nullptr), nullptr));
-    if (!runtime->m_dispatch_window)
-        return Error("failed to create the dispatch window: " + last_error_text());
-    SetWindowLongPtrW(runtime->m_dispatch_window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(runtime.get()));
+    auto dispatch = DispatchWindow::create();
+    if (!dispatch)
+        return dispatch.error();
+    runtime->m_dispatch = std::move(dispatch).value();
     return runtime;
 }
 
 Win32Runtime::~Win32Runtime()
 {
-    if (m_dispatch_window)
-        SetWindowLongPtrW(m_dispatch_window.get(), GWLP_USERDATA, 0);
-    m_dispatch_window.reset();
+    m_dispatch.reset();
     if (m_ole_initialized)
         OleUninitialize();
-}
-
-LRESULT CALLBACK Win32Runtime::dispatch_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    if (message == run_posted_message) {
-        if (auto* runtime = reinterpret_cast<Win32Runtime*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
-            runtime->run_posted_tasks();
-        return 0;
-    }
-    return DefWindowProcW(window, message, wparam, lparam);
-}
-
-void Win32Runtime::run_posted_tasks()
-{
-    // One wake-up may carry several tasks; each runs outside the lock, in order.
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::lock_guard lock(m_queue_lock);
-            if (m_queue.empty())
-                return;
-            task = std::move(m_queue.front());
-            m_queue.pop_front();
-        }
-        task();
-    }
 }
 
 int Win32Runtime::run(std::function<void()> on_ready)
@@ -116,15 +72,7 @@ void Win32Runtime::quit(int exit_code)
 
 void Win32Runtime::post(std::function<void()> task)
 {
-    bool wake;
-    {
-        std::lock_guard lock(m_queue_lock);
-        wake = m_queue.empty();
-        m_queue.push_back(std::move(task));
-    }
-    // One message per batch: the queue was empty, so no wake-up is pending.
-    if (wake)
-        PostMessageW(m_dispatch_window.get(), run_posted_message, 0, 0);
+    m_dispatch->post(std::move(task));
 }
 
 Result<std::unique_ptr<Window>> Win32Runtime::create_window(const config::WindowConfig& config,

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "platform/win32/unique_handle.h"
+#include "platform/win32/dispatch_window.h"
 #include "window/webview_runtime_discovery.h"
-
-#include <deque>
-#include <mutex>
 
 namespace kole::platform::win32 {
 
 // The Win32 message loop of the main thread. Work from other threads arrives through
-// one message-only window: post() appends to a locked queue and wakes the loop with
-// a registered message; the window runs the queue in order.
+// a dispatch window, which runs it in order.
 class Win32Runtime final : public Runtime {
 public:
     static Result<std::unique_ptr<Win32Runtime>> create();
@@ -35,12 +31,8 @@ public:
 
 private:
     Win32Runtime() = default;
-    static LRESULT CALLBACK dispatch_window_procedure(HWND, UINT, WPARAM, LPARAM);
-    void run_posted_tasks();
 
-    UniqueWindow m_dispatch_window;
-    std::mutex m_queue_lock;
-    std::deque<std::function<void()>> m_queue;
+    std::unique_ptr<DispatchWindow> m_dispatch;
     int m_exit_code = 0;
     bool m_ole_initialized = false;
     std::optional<window::InstalledRuntime> m_webview_runtime;

@@ -1,6 +1,7 @@
 #include "platform/win32/winrt_toast.h"
 
 #include "notification/toast_document.h"
+#include "notification/toast_tag.h"
 #include "platform/win32/owned_hstring.h"
 #include "platform/win32/text.h"
 #include "platform/win32/winrt_toast_abi.h"
@@ -16,6 +17,26 @@ ToastOutcome stopped(ToastStep step, HRESULT result)
     return {step, result};
 }
 
+// A tagged toast carries Tag and Group, so that Windows replaces an older one in place.
+HRESULT tag_toast(const ComPtr<winrt::IToastNotification>& toast, const platform::ToastRequest& request,
+                  LiveToast& live_toast)
+{
+    if (request.tag.empty())
+        return S_OK;
+    const auto tag = notification::toast_tag(request.tag);
+    const auto group = notification::toast_group(request.origin);
+    live_toast.tag = OwnedHString::create(to_utf16(tag));
+    live_toast.group = OwnedHString::create(to_utf16(group));
+    live_toast.tag_key = group + "\n" + tag;
+    if (!live_toast.tag.ok() || !live_toast.group.ok())
+        return live_toast.tag.ok() ? live_toast.group.result() : live_toast.tag.result();
+    auto tagged = toast.query<winrt::IToastNotification2>(winrt::IToastNotification2::iid);
+    if (!tagged)
+        return E_NOINTERFACE;
+    HRESULT result = tagged->put_Tag(live_toast.tag.get());
+    return SUCCEEDED(result) ? tagged->put_Group(live_toast.group.get()) : result;
+}
+
 }  // namespace
 
 ToastFactorySlots& process_toast_factory_slots()
@@ -25,7 +46,8 @@ ToastFactorySlots& process_toast_factory_slots()
 }
 
 ToastOutcome deliver_toast(const platform::ToastRequest& request, const std::string& identity,
-                           std::uint32_t major_version, const ActivationCalls& calls, ToastFactorySlots& slots)
+                           std::uint32_t major_version, const ActivationCalls& calls, ToastFactorySlots& slots,
+                           LiveToasts& live)
 {
     const auto content = notification::make_toast_content(request);
 
@@ -55,19 +77,50 @@ ToastOutcome deliver_toast(const platform::ToastRequest& request, const std::str
     if (FAILED(result) || !toast)
         return stopped(ToastStep::not_created, FAILED(result) ? result : E_POINTER);
 
+    LiveToast live_toast;
+    live_toast.toast = toast;
+    result = tag_toast(toast, request, live_toast);
+    if (FAILED(result))
+        return stopped(ToastStep::not_tagged, result);
+
     ComPtr<winrt::IToastNotificationManagerStatics> manager;
     result = get_activation_factory(calls, slots.toast_notification_manager, winrt::toast_notification_manager_class,
                                     manager);
-    const auto application_id = OwnedHString::create(to_utf16(identity));
-    ComPtr<winrt::IToastNotifier> notifier;
+    live_toast.application_id = OwnedHString::create(to_utf16(identity));
     if (SUCCEEDED(result))
-        result = application_id.ok() ? manager->CreateToastNotifierWithId(application_id.get(), notifier.put())
-                                     : application_id.result();
-    if (FAILED(result) || !notifier)
+        result = live_toast.application_id.ok()
+            ? manager->CreateToastNotifierWithId(live_toast.application_id.get(), live_toast.notifier.put())
+            : live_toast.application_id.result();
+    if (FAILED(result) || !live_toast.notifier)
         return stopped(ToastStep::no_notifier, FAILED(result) ? result : E_POINTER);
+    auto notifier = live_toast.notifier;
 
+    result = ToastSubscription::attach(toast, live.signal_for(request.id), live_toast.subscription);
+    if (FAILED(result))
+        return stopped(ToastStep::not_subscribed, result);
+
+    // Followed before Show, so that a handler or a withdrawal arriving during it finds it.
+    if (!live.add(request.id, std::move(live_toast)))
+        return stopped(ToastStep::withdrawn, S_OK);
     result = notifier->Show(toast.get());
-    return FAILED(result) ? stopped(ToastStep::not_shown, result) : ToastOutcome {};
+    if (FAILED(result)) {
+        live.release(request.id);
+        return stopped(ToastStep::not_shown, result);
+    }
+    return {};
+}
+
+void withdraw_toast(std::uint64_t id, const ActivationCalls& calls, ToastFactorySlots& slots, LiveToasts& live)
+{
+    ComPtr<winrt::IToastNotificationManagerStatics> manager;
+    ComPtr<winrt::IToastNotificationHistory> history;
+    if (SUCCEEDED(get_activation_factory(calls, slots.toast_notification_manager,
+                                         winrt::toast_notification_manager_class, manager))) {
+        if (auto statics = manager.query<winrt::IToastNotificationManagerStatics2>(
+                winrt::IToastNotificationManagerStatics2::iid))
+            statics->get_History(history.put());
+    }
+    live.withdraw(id, history);
 }
 
 }  // namespace kole::platform::win32

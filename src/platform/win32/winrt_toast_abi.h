@@ -7,12 +7,13 @@
 // slots that are never called are placeholders. tools/check_webview2_abi.py compares
 // this file with the table (ctest: winrt_toast_abi_slots).
 //
-// No Activated, Dismissed or Failed handlers are ever attached: nothing in the shell
-// would read what they report.
+// The toast's event handlers derive from IUnknown alone; the table names each by its
+// event, e.g. "ActivatedHandler" for the Activated row.
 
 #include "platform/win32/com_guid.h"
 #include "platform/win32/windows_headers.h"
 
+#include <eventtoken.h>
 #include <hstring.h>
 #include <inspectable.h>
 
@@ -36,8 +37,43 @@ struct IXmlDocumentIO : IInspectable {
     virtual HRESULT STDMETHODCALLTYPE LoadXml(HSTRING xml) = 0;
 };
 
+struct IToastNotification;
+
+// The event arguments are never read, so each handler takes them as IInspectable.
+struct ActivatedHandler : IUnknown {
+    static constexpr GUID iid = guid("{ab54de2d-97d9-5528-b6ad-105afe156530}");
+    virtual HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* sender, IInspectable* arguments) = 0;
+};
+
+struct DismissedHandler : IUnknown {
+    static constexpr GUID iid = guid("{61c2402f-0ed0-5a18-ab69-59f4aa99a368}");
+    virtual HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* sender, IInspectable* arguments) = 0;
+};
+
+struct FailedHandler : IUnknown {
+    static constexpr GUID iid = guid("{95e3e803-c969-5e3a-9753-ea2ad22a9a33}");
+    virtual HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* sender, IInspectable* arguments) = 0;
+};
+
 struct IToastNotification : IInspectable {
     static constexpr GUID iid = guid("{997e2675-059e-4e60-8b06-1760917c8b80}");
+    KOLE_WINRT_UNUSED(get_Content)
+    KOLE_WINRT_UNUSED(put_ExpirationTime)
+    KOLE_WINRT_UNUSED(get_ExpirationTime)
+    virtual HRESULT STDMETHODCALLTYPE add_Dismissed(DismissedHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_Dismissed(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_Activated(ActivatedHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_Activated(EventRegistrationToken token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE add_Failed(FailedHandler* handler, EventRegistrationToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_Failed(EventRegistrationToken token) = 0;
+};
+
+// Tag and Group: Windows takes at most 64 characters of each.
+struct IToastNotification2 : IInspectable {
+    static constexpr GUID iid = guid("{9dfb9fd1-143a-490e-90bf-b9fba7132de7}");
+    virtual HRESULT STDMETHODCALLTYPE put_Tag(HSTRING tag) = 0;
+    KOLE_WINRT_UNUSED(get_Tag)
+    virtual HRESULT STDMETHODCALLTYPE put_Group(HSTRING group) = 0;
 };
 
 struct IToastNotificationFactory : IInspectable {
@@ -49,12 +85,27 @@ struct IToastNotificationFactory : IInspectable {
 struct IToastNotifier : IInspectable {
     static constexpr GUID iid = guid("{75927b93-03f3-41ec-91d3-6e5bac1b38e7}");
     virtual HRESULT STDMETHODCALLTYPE Show(IToastNotification* notification) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Hide(IToastNotification* notification) = 0;
+};
+
+// The notification centre's list of the program's toasts.
+struct IToastNotificationHistory : IInspectable {
+    static constexpr GUID iid = guid("{5caddc63-01d3-4c97-986f-0533483fee14}");
+    KOLE_WINRT_UNUSED(RemoveGroup)
+    KOLE_WINRT_UNUSED(RemoveGroupWithId)
+    virtual HRESULT STDMETHODCALLTYPE RemoveGroupedTagWithId(HSTRING tag, HSTRING group, HSTRING application_id) = 0;
 };
 
 struct IToastNotificationManagerStatics : IInspectable {
     static constexpr GUID iid = guid("{50ac103f-d235-4598-bbef-98fe4d1a3ad4}");
     KOLE_WINRT_UNUSED(CreateToastNotifier)
     virtual HRESULT STDMETHODCALLTYPE CreateToastNotifierWithId(HSTRING application_id, IToastNotifier** notifier) = 0;
+};
+
+// Queried from the manager's factory.
+struct IToastNotificationManagerStatics2 : IInspectable {
+    static constexpr GUID iid = guid("{7ab93c52-0e48-4750-ba9d-1a4113981847}");
+    virtual HRESULT STDMETHODCALLTYPE get_History(IToastNotificationHistory** history) = 0;
 };
 
 }  // namespace kole::platform::win32::winrt

@@ -1,0 +1,102 @@
+#include "platform/win32/live_toasts.h"
+
+#include <utility>
+#include <vector>
+
+namespace kole::platform::win32 {
+
+LiveToasts::LiveToasts(platform::ToastEventSink report, BackgroundRunner in_background)
+    : m_report(std::move(report))
+    , m_in_background(std::move(in_background))
+{
+}
+
+ToastSignal LiveToasts::signal_for(std::uint64_t id)
+{
+    return [weak = weak_from_this(), id](platform::ToastEvent::Kind kind) {
+        if (auto live = weak.lock())
+            live->report(kind, id);
+    };
+}
+
+void LiveToasts::report(platform::ToastEvent::Kind kind, std::uint64_t id)
+{
+    if (m_report)
+        m_report({kind, id, {}});
+    if (kind == platform::ToastEvent::Kind::closed || kind == platform::ToastEvent::Kind::failed) {
+        m_in_background([weak = weak_from_this(), id] {
+            if (auto live = weak.lock())
+                live->release(id);
+        });
+    }
+}
+
+LiveToast LiveToasts::take(std::map<std::uint64_t, LiveToast>::iterator at)
+{
+    auto toast = std::move(at->second);
+    if (auto tag = m_tags.find(toast.tag_key); tag != m_tags.end() && tag->second == at->first)
+        m_tags.erase(tag);
+    m_toasts.erase(at);
+    return toast;
+}
+
+bool LiveToasts::add(std::uint64_t id, LiveToast toast)
+{
+    // Released after the lock, which their handlers' removal must not be called under.
+    std::vector<LiveToast> released;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_withdrawn_early.erase(id)) {
+            released.push_back(std::move(toast));
+            return false;
+        }
+        // The newer toast replaces the older one in place; the older fires nothing more.
+        if (!toast.tag_key.empty()) {
+            if (auto older = m_tags.find(toast.tag_key); older != m_tags.end())
+                released.push_back(take(m_toasts.find(older->second)));
+            m_tags[toast.tag_key] = id;
+        }
+        if (m_toasts.size() >= limit)
+            released.push_back(take(m_toasts.begin()));
+        m_toasts.emplace(id, std::move(toast));
+    }
+    return true;
+}
+
+void LiveToasts::release(std::uint64_t id)
+{
+    LiveToast released;
+    std::lock_guard lock(m_mutex);
+    if (auto at = m_toasts.find(id); at != m_toasts.end())
+        released = take(at);
+    // `released` ends after the lock: it is declared first.
+}
+
+void LiveToasts::withdraw(std::uint64_t id, const ComPtr<winrt::IToastNotificationHistory>& history)
+{
+    LiveToast toast;
+    {
+        std::lock_guard lock(m_mutex);
+        auto at = m_toasts.find(id);
+        if (at == m_toasts.end()) {
+            // Not added yet (or long gone): keep it from being shown.
+            if (m_withdrawn_early.size() >= limit)
+                m_withdrawn_early.erase(m_withdrawn_early.begin());
+            m_withdrawn_early.insert(id);
+            return;
+        }
+        toast = take(at);
+    }
+    toast.subscription = {};
+    toast.notifier->Hide(toast.toast.get());
+    if (toast.tag.get() && history)
+        history->RemoveGroupedTagWithId(toast.tag.get(), toast.group.get(), toast.application_id.get());
+}
+
+std::size_t LiveToasts::size() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_toasts.size();
+}
+
+}  // namespace kole::platform::win32

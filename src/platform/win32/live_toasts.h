@@ -1,0 +1,78 @@
+#pragma once
+
+// The toasts on the desktop, by the shell's id: what withdrawing one needs (the toast,
+// its notifier, tag, group and identity) and its handlers. An entry is released when
+// its toast is dismissed, fails, is withdrawn, is replaced by a newer one with the
+// same tag and group, or is pushed out by a burst; releasing removes its handlers.
+// Safe from any thread; COM calls happen outside the lock.
+
+#include "platform/toast_delivery.h"
+#include "platform/win32/com_ptr.h"
+#include "platform/win32/owned_hstring.h"
+#include "platform/win32/toast_subscription.h"
+#include "platform/win32/winrt_toast_abi.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace kole::platform::win32 {
+
+struct LiveToast {
+    ComPtr<winrt::IToastNotification> toast;
+    ComPtr<winrt::IToastNotifier> notifier;
+    ToastSubscription subscription;
+    OwnedHString tag;    // null when the page gave no tag
+    OwnedHString group;
+    OwnedHString application_id;
+    std::string tag_key;  // group and tag, or empty
+};
+
+// Runs a task on a thread of the multithreaded apartment (a worker).
+using BackgroundRunner = std::function<void(std::function<void()>)>;
+
+class LiveToasts : public std::enable_shared_from_this<LiveToasts> {
+public:
+    // At most this many toasts are followed; the oldest is released first.
+    static constexpr std::size_t limit = 512;
+
+    // `report` receives every event, from any thread. `in_background` runs the release
+    // that a handler asks for, so that no handler is removed from inside its own call.
+    LiveToasts(platform::ToastEventSink report, BackgroundRunner in_background);
+
+    // What a toast's handlers call.
+    ToastSignal signal_for(std::uint64_t id);
+
+    void report(platform::ToastEvent::Kind kind, std::uint64_t id);
+
+    // Follows a toast about to be shown. False when the page withdrew it already: it is
+    // then not to be shown.
+    bool add(std::uint64_t id, LiveToast toast);
+
+    // Stops following a toast; its handlers are removed.
+    void release(std::uint64_t id);
+
+    // Takes the toast off the desktop and out of the notification centre.
+    // `history` is the program's notification centre list, or null when there is none.
+    void withdraw(std::uint64_t id, const ComPtr<winrt::IToastNotificationHistory>& history);
+
+    std::size_t size() const;
+
+private:
+    LiveToast take(std::map<std::uint64_t, LiveToast>::iterator at);
+
+    const platform::ToastEventSink m_report;
+    const BackgroundRunner m_in_background;
+    mutable std::mutex m_mutex;
+    std::map<std::uint64_t, LiveToast> m_toasts;
+    std::map<std::string, std::uint64_t> m_tags;  // tag_key -> id
+    std::set<std::uint64_t> m_withdrawn_early;    // withdrawn before they were added
+};
+
+}  // namespace kole::platform::win32

@@ -1,0 +1,90 @@
+#include "platform/win32/toast_subscription.h"
+
+#include "platform/win32/com_object.h"
+
+#include <utility>
+
+namespace kole::platform::win32 {
+
+namespace {
+
+using Kind = platform::ToastEvent::Kind;
+
+// Adds one handler; ours is released at once, the toast keeps its own reference.
+template<typename HandlerInterface, typename Add>
+HRESULT add_handler(const ToastSignal& report, Kind kind, Add add, EventRegistrationToken& token)
+{
+    auto handler = ComPtr<HandlerInterface>::adopt(make_handler<HandlerInterface>(
+        [report, kind](winrt::IToastNotification*, IInspectable*) {
+            report(kind);
+            return S_OK;
+        }));
+    return add(handler.get(), &token);
+}
+
+}  // namespace
+
+ToastSubscription::ToastSubscription(ToastSubscription&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+ToastSubscription& ToastSubscription::operator=(ToastSubscription&& other) noexcept
+{
+    if (this != &other) {
+        detach();
+        m_toast = std::move(other.m_toast);
+        m_activated = other.m_activated;
+        m_dismissed = other.m_dismissed;
+        m_failed = other.m_failed;
+    }
+    return *this;
+}
+
+ToastSubscription::~ToastSubscription()
+{
+    detach();
+}
+
+HRESULT ToastSubscription::attach(const ComPtr<winrt::IToastNotification>& toast, const ToastSignal& report,
+                                  ToastSubscription& subscription)
+{
+    ToastSubscription attached;
+    auto* target = toast.get();
+    HRESULT result = add_handler<winrt::ActivatedHandler>(
+        report, Kind::clicked,
+        [target](auto* handler, auto* token) { return target->add_Activated(handler, token); },
+        attached.m_activated);
+    if (FAILED(result))
+        return result;
+    result = add_handler<winrt::DismissedHandler>(
+        report, Kind::closed,
+        [target](auto* handler, auto* token) { return target->add_Dismissed(handler, token); },
+        attached.m_dismissed);
+    if (FAILED(result)) {
+        target->remove_Activated(attached.m_activated);
+        return result;
+    }
+    result = add_handler<winrt::FailedHandler>(
+        report, Kind::failed, [target](auto* handler, auto* token) { return target->add_Failed(handler, token); },
+        attached.m_failed);
+    if (FAILED(result)) {
+        target->remove_Activated(attached.m_activated);
+        target->remove_Dismissed(attached.m_dismissed);
+        return result;
+    }
+    attached.m_toast = toast;
+    subscription = std::move(attached);
+    return S_OK;
+}
+
+void ToastSubscription::detach()
+{
+    if (auto toast = std::exchange(m_toast, nullptr)) {
+        toast->remove_Activated(m_activated);
+        toast->remove_Dismissed(m_dismissed);
+        toast->remove_Failed(m_failed);
+    }
+}
+
+}  // namespace kole::platform::win32

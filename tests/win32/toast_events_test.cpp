@@ -1,0 +1,270 @@
+// Toast delivery against fake runtime classes: the handlers each toast gets and where
+// their events go, Tag and Group, withdrawal, and the bounded set of live toasts.
+
+#include "fake_toast_runtime.h"
+#include "notification/toast_tag.h"
+#include "platform/win32/text.h"
+#include "platform/win32/toast_delivery_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kole::platform::win32 {
+namespace {
+
+using Kind = platform::ToastEvent::Kind;
+using fake::Toast;
+
+constexpr char identifier[] = "co.lumeqra.crm";
+constexpr char origin[] = "https://crm.lumeqra.co";
+
+class ToastEvents : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake::live_objects = 0;
+        fake::current_record = &m_record;
+        m_delivery = std::make_unique<WinrtToastDelivery>(
+            identifier, ToastSystem {&fake::calls, &m_slots, 10, [](std::function<void()> task) { task(); }});
+        m_delivery->set_event_sink([this](const platform::ToastEvent& event) {
+            m_events.push_back(event);
+            m_event_threads.push_back(GetCurrentThreadId());
+        });
+    }
+
+    void TearDown() override
+    {
+        m_delivery.reset();
+        fake::current_record = nullptr;
+    }
+
+    void show(std::uint64_t id, std::string tag = {})
+    {
+        platform::ToastRequest request {"Deal won", "Body", std::nullopt};
+        request.id = id;
+        request.tag = std::move(tag);
+        request.origin = origin;
+        ASSERT_TRUE(m_delivery->show_toast(request));
+    }
+
+    // Runs the main thread's messages until `count` events arrived; the deadline only
+    // keeps a lost event from hanging the suite.
+    bool pump_until(std::size_t count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+            if (m_events.size() >= count || std::chrono::steady_clock::now() > deadline)
+                return m_events.size() >= count;
+            Sleep(1);
+        }
+    }
+
+    Toast& toast(std::size_t index)
+    {
+        std::lock_guard lock(m_record.mutex);
+        return *m_record.toasts.at(index).get();
+    }
+
+    fake::ToastRecord m_record;
+    ToastFactorySlots m_slots;
+    std::unique_ptr<WinrtToastDelivery> m_delivery;
+    std::vector<platform::ToastEvent> m_events;
+    std::vector<DWORD> m_event_threads;
+};
+
+TEST_F(ToastEvents, EachHandlerReachesTheSinkOnTheMainThread)
+{
+    struct Case {
+        Toast::Event event;
+        GUID iid;
+        Kind kind;
+        int handlers_after;  // a click leaves the toast where it is
+    };
+    const Case cases[] = {
+        {Toast::activated, winrt::ActivatedHandler::iid, Kind::clicked, 3},
+        {Toast::dismissed, winrt::DismissedHandler::iid, Kind::closed, 0},
+        {Toast::failed, winrt::FailedHandler::iid, Kind::failed, 0},
+    };
+    const GUID all_iids[] = {winrt::ActivatedHandler::iid, winrt::DismissedHandler::iid, winrt::FailedHandler::iid};
+    const DWORD main_thread = GetCurrentThreadId();
+    std::uint64_t id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        m_events.clear();
+        m_event_threads.clear();
+        show(++id);
+        ASSERT_TRUE(pump_until(1));
+        EXPECT_EQ(m_events[0].kind, Kind::shown);
+        auto& shown = toast(id - 1);
+        ASSERT_EQ(shown.attached(), 3);
+
+        // The handler answers its own IID only.
+        for (const auto& iid : all_iids) {
+            ComPtr<IUnknown> answered;
+            const HRESULT result = shown.handler(c.event)->QueryInterface(iid, answered.put_void());
+            EXPECT_EQ(result, iid == c.iid ? S_OK : E_NOINTERFACE);
+        }
+
+        HRESULT fired = E_FAIL;
+        std::thread system_thread([&] { fired = shown.fire(c.event); });
+        system_thread.join();
+        EXPECT_EQ(fired, S_OK);
+        EXPECT_EQ(m_events.size(), 1u) << "reported on the firing thread";
+        ASSERT_TRUE(pump_until(2));
+        EXPECT_EQ(m_events[1].kind, c.kind);
+        EXPECT_EQ(m_events[1].id, id);
+        EXPECT_EQ(m_event_threads[1], main_thread);
+        EXPECT_EQ(shown.attached(), c.handlers_after);
+    }
+    EXPECT_EQ(m_delivery->live_toasts(), 1u);  // the clicked one
+}
+
+TEST_F(ToastEvents, ShowOutcomeIsReported)
+{
+    struct Case {
+        HRESULT show_result;
+        const wchar_t* missing_class;
+        Kind kind;
+        std::size_t live;
+        int handlers;
+    };
+    const Case cases[] = {
+        {S_OK, L"", Kind::shown, 1, 3},
+        {E_ACCESSDENIED, L"", Kind::failed, 0, 0},
+        {S_OK, winrt::toast_notification_manager_class, Kind::failed, 0, 0},
+    };
+    std::uint64_t id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(id);
+        m_events.clear();
+        m_record.show_result = c.show_result;
+        m_record.missing_class = c.missing_class;
+        show(++id);
+        ASSERT_TRUE(pump_until(1));
+        EXPECT_EQ(m_events[0].kind, c.kind);
+        EXPECT_EQ(m_events[0].id, id);
+        EXPECT_EQ(m_delivery->live_toasts(), c.live);
+        EXPECT_EQ(toast(id - 1).attached(), c.handlers);
+        m_delivery->withdraw(id);
+    }
+    EXPECT_EQ(m_record.notifier_ids, (std::vector<std::wstring> {L"co.lumeqra.crm", L"co.lumeqra.crm"}));
+}
+
+TEST_F(ToastEvents, TaggedToastCarriesHashedTagAndShortGroup)
+{
+    show(1, "deal-1");
+    show(2);
+    ASSERT_TRUE(pump_until(2));
+    EXPECT_EQ(toast(0).tag(), to_utf16(notification::toast_tag("deal-1")));
+    EXPECT_EQ(toast(0).group(), L"crm.lumeqra.co");
+    EXPECT_FALSE(toast(1).tag_set());
+}
+
+TEST_F(ToastEvents, WithdrawHidesAndLeavesTheNotificationCentre)
+{
+    struct Case {
+        std::string tag;
+        std::vector<fake::HistoryRemoval> removals;
+    };
+    const Case cases[] = {
+        {"deal-1", {{to_utf16(notification::toast_tag("deal-1")), L"crm.lumeqra.co", L"co.lumeqra.crm"}}},
+        {"", {}},
+    };
+    std::uint64_t id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        {
+            std::lock_guard lock(m_record.mutex);
+            m_record.removals.clear();
+            m_record.hidden.clear();
+        }
+        show(++id, c.tag);
+        m_delivery->withdraw(id);
+        auto& withdrawn = toast(id - 1);
+        EXPECT_EQ(m_record.hidden, std::vector<Toast*> {&withdrawn});
+        EXPECT_EQ(m_record.removals, c.removals);
+        EXPECT_EQ(withdrawn.attached(), 0);
+        EXPECT_EQ(m_delivery->live_toasts(), 0u);
+    }
+}
+
+TEST_F(ToastEvents, WithdrawnBeforeShowIsNeverShown)
+{
+    m_delivery->withdraw(7);
+    show(7);
+    pump_until(0);
+    EXPECT_TRUE(m_record.shown.empty());
+    EXPECT_TRUE(m_events.empty());
+    EXPECT_EQ(toast(0).attached(), 0);
+    EXPECT_EQ(m_delivery->live_toasts(), 0u);
+}
+
+TEST_F(ToastEvents, SameTagReleasesTheOlderToast)
+{
+    show(1, "chat");
+    show(2, "chat");
+    EXPECT_EQ(toast(0).tag(), toast(1).tag());
+    EXPECT_EQ(toast(0).attached(), 0);
+    EXPECT_EQ(toast(1).attached(), 3);
+    EXPECT_EQ(m_delivery->live_toasts(), 1u);
+}
+
+TEST_F(ToastEvents, BurstStaysBoundedAndReleasesEverything)
+{
+    for (std::uint64_t id = 1; id <= LiveToasts::limit + 88; ++id)
+        show(id);
+    EXPECT_EQ(m_delivery->live_toasts(), LiveToasts::limit);
+    EXPECT_EQ(toast(0).attached(), 0);
+    EXPECT_EQ(toast(LiveToasts::limit + 87).attached(), 3);
+
+    m_delivery.reset();
+    m_record.toasts.clear();
+    m_record.shown.clear();
+    EXPECT_EQ(fake::live_objects, 0);
+}
+
+TEST(ToastTag, FitsWindowsLimitsAndStaysDistinct)
+{
+    const std::string tags[] = {"a", "b", "deal-1", "deal-2", std::string(1000, 'x'), std::string(1000, 'x') + "y",
+                                "n\xC3\xA4her"};
+    std::set<std::string> seen;
+    for (const auto& tag : tags) {
+        const auto value = notification::toast_tag(tag);
+        EXPECT_EQ(value.size(), 16u) << tag;
+        EXPECT_EQ(value.find_first_not_of("0123456789abcdef"), std::string::npos);
+        EXPECT_EQ(value, notification::toast_tag(tag));
+        seen.insert(value);
+    }
+    EXPECT_EQ(seen.size(), std::size(tags));
+    EXPECT_EQ(notification::toast_tag(""), "");
+
+    struct Group {
+        std::string origin;
+        std::string group;
+    };
+    const std::string long_host = "https://" + std::string(100, 'h') + ".example";
+    const Group groups[] = {
+        {"https://crm.lumeqra.co", "crm.lumeqra.co"},
+        {"http://127.0.0.1:8000", "http://127.0.0.1:8000"},
+        {"", ""},
+    };
+    for (const auto& g : groups)
+        EXPECT_EQ(notification::toast_group(g.origin), g.group);
+    const auto one = notification::toast_group(long_host);
+    const auto other = notification::toast_group(long_host + ":8443");
+    EXPECT_EQ(one.size(), notification::toast_tag_limit);
+    EXPECT_EQ(other.size(), notification::toast_tag_limit);
+    EXPECT_NE(one, other);
+    EXPECT_EQ(one, notification::toast_group(long_host));
+}
+
+}  // namespace
+}  // namespace kole::platform::win32
