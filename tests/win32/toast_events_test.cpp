@@ -106,12 +106,13 @@ TEST_F(ToastEvents, EachHandlerReachesTheSinkOnTheMainThread)
         auto& shown = toast(id - 1);
         ASSERT_EQ(shown.attached(), 3);
 
-        // The handler answers its own IID only.
+        // The handler answers its own IID of the three, and is agile.
         for (const auto& iid : all_iids) {
             ComPtr<IUnknown> answered;
             const HRESULT result = shown.handler(c.event)->QueryInterface(iid, answered.put_void());
             EXPECT_EQ(result, iid == c.iid ? S_OK : E_NOINTERFACE);
         }
+        EXPECT_TRUE(shown.handler(c.event).query<IUnknown>(IID_IAgileObject));
 
         HRESULT fired = E_FAIL;
         std::thread system_thread([&] { fired = shown.fire(c.event); });

@@ -10,15 +10,33 @@ namespace {
 
 using Kind = platform::ToastEvent::Kind;
 
+// IAgileObject, which has no methods of its own: our handlers may be called on any
+// thread, so the runtime need not marshal them back to the thread that attached them.
+struct AgileObject : IUnknown {
+    static constexpr GUID iid = guid("{94ea2b94-e9cc-49e0-c0ff-ee64ca8f5b90}");
+};
+
+template<typename HandlerInterface>
+class ToastHandler final : public ComObject<HandlerInterface, AgileObject> {
+public:
+    ToastHandler(ToastSignal report, Kind kind) : m_report(std::move(report)), m_kind(kind) {}
+
+    HRESULT STDMETHODCALLTYPE Invoke(winrt::IToastNotification*, IInspectable*) noexcept override
+    {
+        m_report(m_kind);
+        return S_OK;
+    }
+
+private:
+    const ToastSignal m_report;
+    const Kind m_kind;
+};
+
 // Adds one handler; ours is released at once, the toast keeps its own reference.
 template<typename HandlerInterface, typename Add>
 HRESULT add_handler(const ToastSignal& report, Kind kind, Add add, EventRegistrationToken& token)
 {
-    auto handler = ComPtr<HandlerInterface>::adopt(make_handler<HandlerInterface>(
-        [report, kind](winrt::IToastNotification*, IInspectable*) {
-            report(kind);
-            return S_OK;
-        }));
+    auto handler = ComPtr<HandlerInterface>::adopt(make_com_object<ToastHandler<HandlerInterface>>(report, kind));
     return add(handler.get(), &token);
 }
 
