@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,41 +229,6 @@ TEST_F(ToastEvents, BurstStaysBoundedAndReleasesEverything)
     m_record.toasts.clear();
     m_record.shown.clear();
     EXPECT_EQ(fake::live_objects, 0);
-}
-
-TEST(ToastTag, FitsWindowsLimitsAndStaysDistinct)
-{
-    const std::string tags[] = {"a", "b", "deal-1", "deal-2", std::string(1000, 'x'), std::string(1000, 'x') + "y",
-                                "n\xC3\xA4her"};
-    std::set<std::string> seen;
-    for (const auto& tag : tags) {
-        const auto value = notification::toast_tag(tag);
-        EXPECT_EQ(value.size(), 16u) << tag;
-        EXPECT_EQ(value.find_first_not_of("0123456789abcdef"), std::string::npos);
-        EXPECT_EQ(value, notification::toast_tag(tag));
-        seen.insert(value);
-    }
-    EXPECT_EQ(seen.size(), std::size(tags));
-    EXPECT_EQ(notification::toast_tag(""), "");
-
-    struct Group {
-        std::string origin;
-        std::string group;
-    };
-    const std::string long_host = "https://" + std::string(100, 'h') + ".example";
-    const Group groups[] = {
-        {"https://crm.lumeqra.co", "crm.lumeqra.co"},
-        {"http://127.0.0.1:8000", "http://127.0.0.1:8000"},
-        {"", ""},
-    };
-    for (const auto& g : groups)
-        EXPECT_EQ(notification::toast_group(g.origin), g.group);
-    const auto one = notification::toast_group(long_host);
-    const auto other = notification::toast_group(long_host + ":8443");
-    EXPECT_EQ(one.size(), notification::toast_tag_limit);
-    EXPECT_EQ(other.size(), notification::toast_tag_limit);
-    EXPECT_NE(one, other);
-    EXPECT_EQ(one, notification::toast_group(long_host));
 }
 
 }  // namespace

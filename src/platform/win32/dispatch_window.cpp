@@ -1,5 +1,6 @@
 #include "platform/win32/dispatch_window.h"
 
+#include "platform/win32/dpi.h"
 #include "platform/win32/error_text.h"
 
 namespace kole::platform::win32 {
@@ -13,6 +14,9 @@ constexpr UINT run_posted_message = WM_APP + 1;
 
 Result<std::unique_ptr<DispatchWindow>> DispatchWindow::create()
 {
+    // The toasts' dispatch window may be the process's first, made before the runtime's.
+    declare_process_dpi_awareness();
+
     WNDCLASSEXW window_class {};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = procedure;
