@@ -61,18 +61,29 @@ class Toast final : public Inspectable<winrt::IToastNotification, winrt::IToastN
 public:
     enum Event { activated, dismissed, failed };
 
+    // `refuse_failed`: what add_Failed answers instead of attaching.
+    explicit Toast(HRESULT refuse_failed = S_OK) : m_refuse_failed(refuse_failed) {}
+
     HRESULT STDMETHODCALLTYPE add_Dismissed(winrt::DismissedHandler* handler, EventRegistrationToken* token) override
     {
         return add(dismissed, handler, token);
     }
-    HRESULT STDMETHODCALLTYPE remove_Dismissed(EventRegistrationToken token) override { return remove(dismissed, token); }
+    HRESULT STDMETHODCALLTYPE remove_Dismissed(EventRegistrationToken token) override
+    {
+        return remove(dismissed, token);
+    }
     HRESULT STDMETHODCALLTYPE add_Activated(winrt::ActivatedHandler* handler, EventRegistrationToken* token) override
     {
         return add(activated, handler, token);
     }
-    HRESULT STDMETHODCALLTYPE remove_Activated(EventRegistrationToken token) override { return remove(activated, token); }
+    HRESULT STDMETHODCALLTYPE remove_Activated(EventRegistrationToken token) override
+    {
+        return remove(activated, token);
+    }
     HRESULT STDMETHODCALLTYPE add_Failed(winrt::FailedHandler* handler, EventRegistrationToken* token) override
     {
+        if (FAILED(m_refuse_failed))
+            return m_refuse_failed;
         return add(failed, handler, token);
     }
     HRESULT STDMETHODCALLTYPE remove_Failed(EventRegistrationToken token) override { return remove(failed, token); }
@@ -144,6 +155,7 @@ private:
         return S_OK;
     }
 
+    const HRESULT m_refuse_failed;
     mutable std::mutex m_mutex;
     ComPtr<IUnknown> m_handlers[3];
     std::wstring m_tag;
@@ -163,6 +175,7 @@ struct HistoryRemoval {
 struct ToastRecord {
     std::mutex mutex;
     HRESULT show_result = S_OK;
+    HRESULT refuse_failed_handler = S_OK;
     std::wstring missing_class;  // a class the fake system does not know
     std::vector<ComPtr<Toast>> toasts;  // in the order they were made
     std::vector<Toast*> shown;
@@ -210,9 +223,9 @@ public:
     explicit ToastFactory(ToastRecord& record) : m_record(record) {}
     HRESULT STDMETHODCALLTYPE CreateToastNotification(winrt::IXmlDocument*, winrt::IToastNotification** out) override
     {
-        auto toast = ComPtr<Toast>::adopt(make_com_object<Toast>());
-        *out = ComPtr<Toast>(toast).detach();
         std::lock_guard lock(m_record.mutex);
+        auto toast = ComPtr<Toast>::adopt(make_com_object<Toast>(m_record.refuse_failed_handler));
+        *out = ComPtr<Toast>(toast).detach();
         m_record.toasts.push_back(std::move(toast));
         return S_OK;
     }

@@ -132,14 +132,16 @@ TEST_F(ToastEvents, ShowOutcomeIsReported)
     struct Case {
         HRESULT show_result;
         const wchar_t* missing_class;
+        HRESULT refuse_failed_handler;
         Kind kind;
         std::size_t live;
-        int handlers;
+        int handlers;  // none left behind when one could not be attached
     };
     const Case cases[] = {
-        {S_OK, L"", Kind::shown, 1, 3},
-        {E_ACCESSDENIED, L"", Kind::failed, 0, 0},
-        {S_OK, winrt::toast_notification_manager_class, Kind::failed, 0, 0},
+        {S_OK, L"", S_OK, Kind::shown, 1, 3},
+        {E_ACCESSDENIED, L"", S_OK, Kind::failed, 0, 0},
+        {S_OK, winrt::toast_notification_manager_class, S_OK, Kind::failed, 0, 0},
+        {S_OK, L"", E_OUTOFMEMORY, Kind::failed, 0, 0},
     };
     std::uint64_t id = 0;
     for (const auto& c : cases) {
@@ -147,6 +149,7 @@ TEST_F(ToastEvents, ShowOutcomeIsReported)
         m_events.clear();
         m_record.show_result = c.show_result;
         m_record.missing_class = c.missing_class;
+        m_record.refuse_failed_handler = c.refuse_failed_handler;
         show(++id);
         ASSERT_TRUE(pump_until(1));
         EXPECT_EQ(m_events[0].kind, c.kind);
@@ -155,7 +158,8 @@ TEST_F(ToastEvents, ShowOutcomeIsReported)
         EXPECT_EQ(toast(id - 1).attached(), c.handlers);
         m_delivery->withdraw(id);
     }
-    EXPECT_EQ(m_record.notifier_ids, (std::vector<std::wstring> {L"co.lumeqra.crm", L"co.lumeqra.crm"}));
+    EXPECT_EQ(m_record.notifier_ids, std::vector<std::wstring>(3, L"co.lumeqra.crm"));
+    EXPECT_EQ(m_record.shown.size(), 2u);
 }
 
 TEST_F(ToastEvents, TaggedToastCarriesHashedTagAndShortGroup)

@@ -13,10 +13,12 @@ namespace kole::platform {
 
 std::shared_ptr<platform::ToastDelivery> create_toast_delivery(const std::string&, const std::string& identifier)
 {
-    return std::make_shared<win32::WinrtToastDelivery>(
-        identifier, win32::ToastSystem {&win32::system_activation_calls(), &win32::process_toast_factory_slots(),
-                                        win32::windows_version().major,
-                                        [](std::function<void()> task) { WorkerPool::shared().spawn(std::move(task)); }});
+    win32::ToastSystem system;
+    system.calls = &win32::system_activation_calls();
+    system.slots = &win32::process_toast_factory_slots();
+    system.windows_major = win32::windows_version().major;
+    system.in_background = [](std::function<void()> task) { WorkerPool::shared().spawn(std::move(task)); };
+    return std::make_shared<win32::WinrtToastDelivery>(identifier, std::move(system));
 }
 
 }  // namespace kole::platform
