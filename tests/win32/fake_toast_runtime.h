@@ -13,6 +13,7 @@
 #include <winstring.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -176,6 +177,7 @@ struct ToastRecord {
     std::mutex mutex;
     HRESULT show_result = S_OK;
     HRESULT refuse_failed_handler = S_OK;
+    std::function<void()> during_show;  // runs inside Show, as a racing thread would
     std::wstring missing_class;  // a class the fake system does not know
     std::vector<ComPtr<Toast>> toasts;  // in the order they were made
     std::vector<Toast*> shown;
@@ -189,9 +191,17 @@ public:
     explicit Notifier(ToastRecord& record) : m_record(record) {}
     HRESULT STDMETHODCALLTYPE Show(winrt::IToastNotification* toast) override
     {
-        std::lock_guard lock(m_record.mutex);
-        m_record.shown.push_back(static_cast<Toast*>(toast));
-        return m_record.show_result;
+        std::function<void()> during_show;
+        HRESULT result;
+        {
+            std::lock_guard lock(m_record.mutex);
+            m_record.shown.push_back(static_cast<Toast*>(toast));
+            during_show = m_record.during_show;
+            result = m_record.show_result;
+        }
+        if (during_show)
+            during_show();
+        return result;
     }
     HRESULT STDMETHODCALLTYPE Hide(winrt::IToastNotification* toast) override
     {

@@ -200,14 +200,21 @@ TEST_F(ToastEvents, WithdrawHidesAndLeavesTheNotificationCentre)
     }
 }
 
-TEST_F(ToastEvents, WithdrawnBeforeShowIsNeverShown)
+TEST_F(ToastEvents, WithdrawnBeforeOrDuringShowEndsHidden)
 {
     m_delivery->withdraw(7);
     show(7);
-    pump_until(0);
     EXPECT_TRUE(m_record.shown.empty());
-    EXPECT_TRUE(m_events.empty());
+
+    m_record.during_show = [this] { m_delivery->withdraw(8); };
+    show(8, "deal-1");
+    EXPECT_EQ(m_record.hidden, std::vector<Toast*> {&toast(1)});
+    EXPECT_EQ(m_record.removals.size(), 1u);
+
+    pump_until(0);
+    EXPECT_TRUE(m_events.empty());  // the page's close() has told it already
     EXPECT_EQ(toast(0).attached(), 0);
+    EXPECT_EQ(toast(1).attached(), 0);
     EXPECT_EQ(m_delivery->live_toasts(), 0u);
 }
 

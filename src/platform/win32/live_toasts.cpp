@@ -31,9 +31,9 @@ void LiveToasts::report(platform::ToastEvent::Kind kind, std::uint64_t id)
     }
 }
 
-LiveToast LiveToasts::take(std::map<std::uint64_t, LiveToast>::iterator at)
+LiveToast LiveToasts::take(std::map<std::uint64_t, Entry>::iterator at)
 {
-    auto toast = std::move(at->second);
+    auto toast = std::move(at->second.toast);
     if (auto tag = m_tags.find(toast.tag_key); tag != m_tags.end() && tag->second == at->first)
         m_tags.erase(tag);
     m_toasts.erase(at);
@@ -58,9 +58,19 @@ bool LiveToasts::add(std::uint64_t id, LiveToast toast)
         }
         if (m_toasts.size() >= limit)
             released.push_back(take(m_toasts.begin()));
-        m_toasts.emplace(id, std::move(toast));
+        m_toasts.emplace(id, Entry {std::move(toast)});
     }
     return true;
+}
+
+bool LiveToasts::shown(std::uint64_t id)
+{
+    std::lock_guard lock(m_mutex);
+    auto at = m_toasts.find(id);
+    if (at == m_toasts.end())
+        return false;
+    at->second.showing = false;
+    return at->second.withdraw_when_shown;
 }
 
 void LiveToasts::release(std::uint64_t id)
@@ -83,6 +93,10 @@ void LiveToasts::withdraw(std::uint64_t id, const ComPtr<winrt::IToastNotificati
             if (m_withdrawn_early.size() >= limit)
                 m_withdrawn_early.erase(m_withdrawn_early.begin());
             m_withdrawn_early.insert(id);
+            return;
+        }
+        if (at->second.showing) {
+            at->second.withdraw_when_shown = true;
             return;
         }
         toast = take(at);

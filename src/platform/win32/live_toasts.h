@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,22 +54,33 @@ public:
     // then not to be shown.
     bool add(std::uint64_t id, LiveToast toast);
 
+    // Show returned. True when the page withdrew the toast while Show ran: the caller
+    // withdraws it now.
+    bool shown(std::uint64_t id);
+
     // Stops following a toast; its handlers are removed.
     void release(std::uint64_t id);
 
-    // Takes the toast off the desktop and out of the notification centre.
-    // `history` is the program's notification centre list, or null when there is none.
+    // Takes the toast off the desktop and out of the notification centre; one still in
+    // Show is withdrawn when Show returns. `history` is the program's notification
+    // centre list, or null when there is none.
     void withdraw(std::uint64_t id, const ComPtr<winrt::IToastNotificationHistory>& history);
 
     std::size_t size() const;
 
 private:
-    LiveToast take(std::map<std::uint64_t, LiveToast>::iterator at);
+    struct Entry {
+        LiveToast toast;
+        bool showing = true;
+        bool withdraw_when_shown = false;
+    };
+
+    LiveToast take(std::map<std::uint64_t, Entry>::iterator at);
 
     const platform::ToastEventSink m_report;
     const BackgroundRunner m_in_background;
     mutable std::mutex m_mutex;
-    std::map<std::uint64_t, LiveToast> m_toasts;
+    std::map<std::uint64_t, Entry> m_toasts;
     std::map<std::string, std::uint64_t> m_tags;  // tag_key -> id
     std::set<std::uint64_t> m_withdrawn_early;    // withdrawn before they were added
 };

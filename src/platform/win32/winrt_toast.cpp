@@ -107,6 +107,10 @@ ToastOutcome deliver_toast(const platform::ToastRequest& request, const std::str
         live.release(request.id);
         return stopped(ToastStep::not_shown, result);
     }
+    if (live.shown(request.id)) {
+        withdraw_toast(request.id, calls, slots, live);
+        return stopped(ToastStep::withdrawn, S_OK);
+    }
     return {};
 }
 
