@@ -162,6 +162,28 @@ TEST_F(ToastEvents, ShowOutcomeIsReported)
     EXPECT_EQ(m_record.shown.size(), 2u);
 }
 
+TEST_F(ToastEvents, FlushWaitsForToastsHandedToWorkers)
+{
+    // A worker that starts late, as one does at exit when the pool is busy.
+    std::vector<std::thread> workers;
+    m_delivery = std::make_unique<WinrtToastDelivery>(
+        identifier, ToastSystem {&fake::calls, &m_slots, 10, [&workers](std::function<void()> task) {
+                                     workers.emplace_back([task = std::move(task)] {
+                                         Sleep(50);
+                                         task();
+                                     });
+                                 }});
+    show(1);
+    show(2);
+    m_delivery->flush(std::chrono::seconds(30));
+    {
+        std::lock_guard lock(m_record.mutex);
+        EXPECT_EQ(m_record.shown.size(), 2u);
+    }
+    for (auto& worker : workers)
+        worker.join();
+}
+
 TEST_F(ToastEvents, TaggedToastCarriesHashedTagAndShortGroup)
 {
     show(1, "deal-1");

@@ -74,16 +74,32 @@ Result<void> WinrtToastDelivery::show_toast(const platform::ToastRequest& reques
         return path.error();
     auto identity = notification::toast_identity(to_utf8(path->parent_path().native()), m_identifier);
 
+    {
+        std::lock_guard lock(m_progress->mutex);
+        ++m_progress->handed_off;
+    }
     // The page is answered now; building and showing happen on a worker.
-    m_system.in_background([request, identity = std::move(identity), system = m_system, live = m_live] {
-        const auto outcome
-            = deliver_toast(request, identity, system.windows_major, *system.calls, *system.slots, *live);
-        if (outcome.step == ToastStep::shown)
-            live->report(platform::ToastEvent::Kind::shown, request.id);
-        else if (outcome.step != ToastStep::withdrawn)
-            live->report(platform::ToastEvent::Kind::failed, request.id);
-    });
+    m_system.in_background(
+        [request, identity = std::move(identity), system = m_system, live = m_live, progress = m_progress] {
+            const auto outcome
+                = deliver_toast(request, identity, system.windows_major, *system.calls, *system.slots, *live);
+            if (outcome.step == ToastStep::shown)
+                live->report(platform::ToastEvent::Kind::shown, request.id);
+            else if (outcome.step != ToastStep::withdrawn)
+                live->report(platform::ToastEvent::Kind::failed, request.id);
+            {
+                std::lock_guard lock(progress->mutex);
+                ++progress->finished;
+            }
+            progress->changed.notify_all();
+        });
     return {};
+}
+
+void WinrtToastDelivery::flush(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_progress->mutex);
+    m_progress->changed.wait_for(lock, limit, [this] { return m_progress->finished == m_progress->handed_off; });
 }
 
 void WinrtToastDelivery::set_event_sink(platform::ToastEventSink sink)

@@ -9,6 +9,9 @@
 #include "platform/win32/live_toasts.h"
 #include "platform/win32/winrt_toast.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +33,7 @@ public:
     ~WinrtToastDelivery() override;
 
     Result<void> show_toast(const platform::ToastRequest& request) override;
+    void flush(std::chrono::milliseconds limit) override;
     void set_event_sink(platform::ToastEventSink sink) override;
     void withdraw(std::uint64_t id) override;
 
@@ -46,8 +50,17 @@ private:
         std::unique_ptr<DispatchWindow> dispatch;
     };
 
+    // Toasts handed to a worker, and of those, the ones carried out.
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::uint64_t handed_off = 0;
+        std::uint64_t finished = 0;
+    };
+
     const std::string m_identifier;
     const ToastSystem m_system;
+    std::shared_ptr<Progress> m_progress = std::make_shared<Progress>();
     std::shared_ptr<Events> m_events;
     std::shared_ptr<LiveToasts> m_live;
 };
