@@ -50,9 +50,16 @@ WinrtToastDelivery::~WinrtToastDelivery()
 
 void WinrtToastDelivery::Events::hand_to_main_thread(const platform::ToastEvent& event)
 {
-    std::lock_guard lock(mutex);
-    if (!dispatch || !sink)
+    std::unique_lock lock(mutex);
+    if (!sink)
         return;
+    if (!dispatch) {
+        // No window to post through: the sink is safe from any thread, so it runs here.
+        auto to = sink;
+        lock.unlock();
+        to(event);
+        return;
+    }
     dispatch->post([weak = weak_from_this(), event] {
         auto events = weak.lock();
         if (!events)
