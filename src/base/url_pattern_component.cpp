@@ -6,7 +6,9 @@
 // GCC 12 reports uninitialized reads inside the library's own regex automaton when
 // optimizing with sanitizers; the warning is about the header, not this file.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #pragma GCC diagnostic pop
 

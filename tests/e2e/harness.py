@@ -147,6 +147,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                 page = handle.read()
         headers = self.server.fixture.headers.get(path, ())
         time.sleep(self.server.fixture.delays.get(path, 0))
+        if path in self.server.fixture.held:
+            self.server.fixture.stalled.wait(60)
+            self.close_connection = True
+            return
         ending = self.server.fixture.cut_off.get(path)
         if ending:
             self._send_part(page, headers, ending)
@@ -194,6 +198,7 @@ class FixtureServer:
         self.pages = {}
         self.headers = {}
         self.delays = {}  # path: seconds before the page is answered
+        self.held = set()  # paths never answered: the request waits until the server closes
         # Path -> "hang up" or "stall": the response breaks off after a part of its body.
         self.cut_off = {}
         self.stalled = threading.Event()

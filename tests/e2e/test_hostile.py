@@ -138,6 +138,20 @@ class HostilePage(ShellTestCase, unittest.TestCase):
         self.assertEqual(self.close_and_wait(shell), 0)
 
 
+    def test_a_page_whose_process_died_cannot_keep_the_window_while_it_comes_back(self):
+        # The page listens for the close request, then its process dies; the reload that
+        # brings it back never gets an answer, so no new document commits to take the
+        # dead one's listeners away. The close button must work all the same.
+        self.server.pages["index.html"] = fixture("close_listener.html")
+        shell = self.start_shell()
+        self.assertEqual(self.report(timeout=60), {"listening": True})
+        self.server.held.add("index.html")
+        killed = web_processes(shell.process.pid)
+        self.assertTrue(killed, "no web process found")
+        for pid in killed:
+            os.kill(pid, signal.SIGKILL)
+        self.assertEqual(self.close_and_wait(shell), 0)
+
     def test_a_page_that_stopped_answering_cannot_keep_the_window(self):
         self.server.pages["index.html"] = fixture("close_listener.html")
         shell = self.start_shell(frontend_url=self.server.url + "index.html?busy")

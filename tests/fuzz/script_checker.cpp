@@ -1,9 +1,12 @@
 #include "script_checker.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
+#include <string_view>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -13,9 +16,59 @@ namespace kole::fuzz {
 namespace {
 
 struct NodeProcess {
-    FILE* to_node = nullptr;
-    FILE* from_node = nullptr;
+    pid_t pid = 0;
+    int to_node = -1;
+    int from_node = -1;
+    std::string unread;  // what node wrote after the last answer's line end
 };
+
+// libFuzzer's timeout timer interrupts blocking calls every second, so each call
+// here is made again when a signal cut it short.
+bool write_all(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = write(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The next line node writes, without its line end; empty when node ended.
+std::string read_line(NodeProcess& node)
+{
+    char buffer[4096];
+    for (auto end = node.unread.find('\n'); end == std::string::npos; end = node.unread.find('\n')) {
+        const ssize_t got = read(node.from_node, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return {};
+        node.unread.append(buffer, static_cast<std::size_t>(got));
+    }
+    const auto end = node.unread.find('\n');
+    std::string line = node.unread.substr(0, end);
+    node.unread.erase(0, end + 1);
+    return line;
+}
+
+// Why node gave no answer: its exit status or the signal that ended it.
+std::string how_node_ended(pid_t pid)
+{
+    int status = 0;
+    pid_t ended = 0;
+    do {
+        ended = waitpid(pid, &status, 0);
+    } while (ended < 0 && errno == EINTR);
+    if (ended != pid)
+        return "(node gave no answer)";
+    if (WIFSIGNALED(status))
+        return "(node ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+    return "(node ended with status " + std::to_string(WEXITSTATUS(status)) + ")";
+}
 
 NodeProcess start_node()
 {
@@ -42,7 +95,7 @@ NodeProcess start_node()
     posix_spawn_file_actions_destroy(&actions);
     close(to_child[0]);
     close(from_child[1]);
-    return {fdopen(to_child[1], "w"), fdopen(from_child[0], "r")};
+    return {pid, to_child[1], from_child[0], {}};
 }
 
 }  // namespace
@@ -51,15 +104,12 @@ void require_arrives_as_sent(const nlohmann::json& check)
 {
     static NodeProcess node = start_node();
     const std::string line = check.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::fwrite(line.data(), 1, line.size(), node.to_node);
-    std::fflush(node.to_node);
-    std::string answer;
-    for (int c = std::fgetc(node.from_node); c != EOF && c != '\n'; c = std::fgetc(node.from_node))
-        answer.push_back(static_cast<char>(c));
+    std::string answer = write_all(node.to_node, line) ? read_line(node) : std::string();
     if (answer == "ok")
         return;
-    std::fprintf(stderr, "the page got another value: %s\ncheck: %s", answer.empty() ? "(node ended)" : answer.c_str(),
-                 line.substr(0, 4000).c_str());
+    if (answer.empty())
+        answer = how_node_ended(node.pid);
+    std::fprintf(stderr, "the page got another value: %s\ncheck: %s", answer.c_str(), line.substr(0, 4000).c_str());
     std::abort();
 }
 
