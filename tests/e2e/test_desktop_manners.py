@@ -149,7 +149,11 @@ class DesktopManners(ShellTestCase, unittest.TestCase):
         self.assertEqual(self.report(timeout=60), {"loaded": True})
         window = self.x11.wait_for_window("KOLE-CRM")
         self.assertEqual(self.x11.wm_class(window[0]), ("co.lumeqra.crm", "co.lumeqra.crm"))
-        # WebKit reports the languages it checks: those of the locale with a dictionary.
+        # WebKit reports the languages it checks: those of the locale with a dictionary,
+        # set once the first page has loaded.
+        deadline = time.monotonic() + 10
+        while "spell checking in:" not in shell.stdout() and time.monotonic() < deadline:
+            time.sleep(0.1)
         self.assertIn("spell checking in: en_US", shell.stdout())
         self.assertEqual(self.close_and_wait(shell), 0)
 

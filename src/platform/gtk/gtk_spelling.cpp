@@ -29,4 +29,20 @@ void enable_spell_checking(WebKitWebContext* context)
     g_log("kole-spelling", G_LOG_LEVEL_DEBUG, "spell checking in: %s", used.empty() ? "(none)" : used.c_str());
 }
 
+void enable_spell_checking_after_first_load(WebKitWebContext* context)
+{
+    // Marked at once, so that loads finishing before the idle turn ask only once.
+    static const char* const asked = "kole-spelling-asked";
+    if (g_object_get_data(G_OBJECT(context), asked))
+        return;
+    g_object_set_data(G_OBJECT(context), asked, GINT_TO_POINTER(1));
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) {
+            enable_spell_checking(WEBKIT_WEB_CONTEXT(data));
+            return G_SOURCE_REMOVE;
+        },
+        g_object_ref(context), g_object_unref);
+}
+
 }  // namespace kole::platform::gtk

@@ -9,4 +9,10 @@ namespace kole::platform::gtk {
 // the languages WebKit checks in.
 void enable_spell_checking(WebKitWebContext* context);
 
+// The same, once the first page has loaded and the main loop is idle: WebKit reads the
+// dictionaries on the window's thread as soon as the languages are set (a tenth of a
+// second and more for one language), which would otherwise delay the first page.
+// Later calls for the same context do nothing.
+void enable_spell_checking_after_first_load(WebKitWebContext* context);
+
 }  // namespace kole::platform::gtk

@@ -331,6 +331,8 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
+    if (event == WEBKIT_LOAD_FINISHED)
+        enable_spell_checking_after_first_load(webkit_web_view_get_context(view));
     if (!hooks->options.on_page_load)
         return;
     const char* uri = webkit_web_view_get_uri(view);
@@ -553,8 +555,6 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
     const std::string cookie_file = (opts.profile.data / "cookies.sqlite").string();
     webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
                                                  cookie_file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-
-    enable_spell_checking(context.get());
 
     auto* security = webkit_web_context_get_security_manager(context.get());
     for (const auto& [scheme, handler] : opts.schemes) {
