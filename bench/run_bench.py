@@ -11,8 +11,9 @@ Everything runs on a private Xvfb display against pages served on loopback:
   page's clock is coarse), calls per second, and Promise.all of 1000 calls, over the
   IPC scheme and over message-post;
 - with a recording notification server on a private session bus (run under
-  dbus-run-session), the notify round trip next to the version round trip, and five
-  bursts of 1000 notifications with the memory after each and after a rest.
+  dbus-run-session), the notify round trip next to the version round trip, five
+  bursts of 1000 notifications with the memory after each and after a rest, and one
+  burst of 1000 with one tag: how many notifications it leaves on the desktop.
 - events, over both transports: an emit from the page to its own listener until the
   listener runs, beside the version round trip in the same run; one emit to 100
   listeners (script evaluations per emit, time per listener on the page); and, over
@@ -132,6 +133,44 @@ def notification_burst(display, server, recorder_log, rounds=5):
         readings.append(reading("30 s after the last"))
         stop(process)
     return readings, answer_ms, recorded() - before
+
+
+def tagged_burst(display, server, recorder_log):
+    """One burst of 1000 notifications with one tag: the Notify calls the server got,
+    the notifications left on the desktop once the last has arrived (ids not replaced
+    or closed), and the shell tree's RSS idle, after the burst and after a rest."""
+    server.pages["burst.html"] = page("burst.html")
+
+    def records():
+        with open(recorder_log) as handle:
+            return [json.loads(line) for line in handle]
+
+    def tree_mib():
+        return (tree_memory_kib(process.pid, "VmRSS") / 1024,
+                tree_memory_kib(process.pid, "VmRSS", descend=False) / 1024)
+
+    before = len(records())
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
+        process = launch("shell", server.url + "burst.html?rounds=1&tag=one", home, display)
+        server.report(timeout=60)
+        time.sleep(2)
+        idle = tree_mib()
+        answer_ms = server.report(timeout=300)["ms"]
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            latest = records()[before:]
+            if any(record.get("summary") == "Burst 0.999" for record in latest):
+                break
+            time.sleep(0.1)
+        after = tree_mib()
+        time.sleep(30)
+        rested = tree_mib()
+        stop(process)
+    latest = records()[before:]
+    notifies = [record for record in latest if "summary" in record]
+    open_ids = {record["id"] for record in notifies} - {record["id"] for record in latest
+                                                      if record.get("call") == "CloseNotification"}
+    return answer_ms, len(notifies), len(open_ids), (idle, after, rested)
 
 
 def round_trips(display, server, transport, commands):
@@ -259,6 +298,12 @@ def main():
             print("  RSS %-22s %10s %14s" % ("", "shell tree", "shell process"))
             for label, tree, own in readings:
                 print("      %-22s %6.1f MiB %10.1f MiB" % (label, tree, own))
+            answer, notifies, shown, (idle, after, rested) = tagged_burst(display, server, recorder_log.name)
+            print("a burst of 1000 notifications with one tag: answered in %.0f ms; %d Notify call(s) reached the "
+                  "server, %d notification(s) shown at the end" % (answer, notifies, shown))
+            for index, name in enumerate(("shell tree", "shell process")):
+                print("  %-13s RSS idle %6.1f MiB, after the burst %6.1f MiB, 30 s later %6.1f MiB (%+.1f MiB from idle)"
+                      % (name, idle[index], after[index], rested[index], rested[index] - idle[index]))
             recorder.terminate()
             recorder.wait(timeout=10)
             with open(recorder_log.name) as handle:
