@@ -292,7 +292,7 @@ function Notification(title, options) {
   const notificationOptions = Object.assign({}, options || {});
   notificationOptions.title = title;
   Object.freeze(notificationOptions);
-  const icon = text((options || {}).icon);
+  const icon = text(notificationOptions.icon);
   if (!new.target) {
     Promise.resolve(
       inTurn(icon, (iconImage) => invoke("plugin:notification|notify", notifyArguments(notificationOptions, iconImage))),
