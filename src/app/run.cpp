@@ -15,6 +15,7 @@
 #include "config/app_context.h"
 #include "config/identity.h"
 #include "notification/notification_service.h"
+#include "platform/icon_image.h"
 #include "platform/platform.h"
 #include "window/webview_environment.h"
 
@@ -76,6 +77,21 @@ void register_command_sets(Application& app)
     }
 }
 
+// The notifications' image files live in a folder of their own in the profile's cache
+// folder; what an earlier run left there (it crashed, say) goes now. Without a cache
+// folder notifications show no icon.
+std::shared_ptr<notification::NotificationIcons> notification_icons()
+{
+    const auto cache_base = platform::known_folder(platform::KnownFolder::cache);
+    if (!cache_base)
+        return nullptr;
+    auto icons = std::make_shared<notification::NotificationIcons>(
+        *cache_base / std::string(config::identifier) / std::string(notification::icon_folder_name),
+        platform::write_png_icon);
+    icons->remove_stale();
+    return icons;
+}
+
 }  // namespace
 
 void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::Plugin>> extra_plugins)
@@ -90,7 +106,7 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
     const std::string product_name(config::product_name);
     auto notifications = std::make_shared<notification::NotificationService>(
         product_name,
-        platform::create_toast_delivery(product_name, std::string(config::identifier)));
+        platform::create_toast_delivery(product_name, std::string(config::identifier)), notification_icons());
 
     auto app = std::make_shared<Application>(build_context(), std::move(invoke_key).value());
     std::weak_ptr<Application> weak_app = app;

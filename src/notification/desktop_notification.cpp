@@ -1,5 +1,7 @@
 #include "notification/desktop_notification.h"
 
+#include "base/file_uri.h"
+
 #include "notification/toast_document.h"
 #include "notification/toast_sound.h"
 
@@ -38,6 +40,8 @@ DesktopNotification make_desktop_notification(const platform::ToastRequest& requ
     // The default action is the click on the notification's body; it needs no label.
     notification.actions = {std::string(default_action), ""};
     notification.hints.push_back({ "desktop-entry", identity.desktop_entry });
+    if (!request.icon_path.empty())
+        notification.hints.push_back({ "image-path", file_uri(request.icon_path) });
     switch (classify_toast_sound(request.sound)) {
     case ToastSoundKind::silent:
         notification.hints.push_back({ "suppress-sound", true });

@@ -10,12 +10,12 @@ namespace {
 
 using platform::ToastEvent;
 
+}  // namespace
+
 std::string tag_key_of(const platform::ToastRequest& request)
 {
     return request.tag.empty() ? std::string() : request.origin + "\n" + request.tag;
 }
-
-}  // namespace
 
 void DesktopNotificationTracker::add(std::uint64_t id, Entry entry)
 {

@@ -20,6 +20,10 @@
 
 namespace kole::notification {
 
+// What a notification replaces on the desktop: the same tag from the same origin.
+// Empty for a notification without a tag.
+std::string tag_key_of(const platform::ToastRequest& request);
+
 // A Notify call to make.
 struct DesktopSend {
     platform::ToastRequest request;

@@ -182,17 +182,123 @@ function failed(notification) {
   }
 }
 
-// Works with and without `new`. The notification is sent before returning; the
-// shell's answer (the notification's id, or a refusal) arrives later and is turned into
-// events on the returned object. The caller's options object is left as it was (it may
-// be frozen, or reused for the next notification); the shell gets a frozen copy with
-// the title.
+// The icon: the page's script fetches it itself, so that the web's rules apply (same
+// origin or allowed by CORS, with the page's own credentials policy), and hands the
+// bytes to the shell, which turns them into a file the desktop can show. Any failure
+// (network, CORS, too large, not an image, too slow) shows the notification without
+// an icon.
+const iconByteLimit = 1024 * 1024;
+const iconTimeLimitMs = 10000;
+
+async function readLimited(response, controller) {
+  const length = Number(response.headers.get("content-length"));
+  if (length > iconByteLimit) {
+    controller.abort();
+    return null;
+  }
+  const chunks = [];
+  let total = 0;
+  const reader = response.body.getReader();
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) {
+      break;
+    }
+    total += value.byteLength;
+    if (total > iconByteLimit) {
+      controller.abort();
+      return null;
+    }
+    chunks.push(value);
+  }
+  const bytes = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.byteLength;
+  }
+  return bytes;
+}
+
+function base64(bytes) {
+  let binary = "";
+  const step = 0x8000;
+  for (let at = 0; at < bytes.length; at += step) {
+    binary += String.fromCharCode.apply(null, bytes.subarray(at, at + step));
+  }
+  return window.btoa(binary);
+}
+
+// The icon's bytes in base64, or null; never fails.
+async function fetchIcon(url) {
+  let timer = null;
+  try {
+    const controller = new window.AbortController();
+    timer = window.setTimeout(() => controller.abort(), iconTimeLimitMs);
+    const response = await window.fetch(url, { signal: controller.signal });
+    if (!response.ok || !response.body) {
+      return null;
+    }
+    const bytes = await readLimited(response, controller);
+    return bytes && bytes.length > 0 ? base64(bytes) : null;
+  } catch (_) {
+    return null;
+  } finally {
+    if (timer !== null) {
+      window.clearTimeout(timer);
+    }
+  }
+}
+
+// Notifications go to the shell in the order the page made them, so that of two with
+// one tag the later one stays. While an icon is being fetched, the notifications
+// made after it wait behind it; otherwise they go at once.
+let lastQueued = null;
+let queuedCount = 0;
+
+// Calls `send(iconImage)` (iconImage: the icon's bytes in base64, or null) in turn, and
+// resolves with what it returns, wrapped so that a promise is not unwrapped.
+function inTurn(icon, send) {
+  if (!icon && queuedCount === 0) {
+    return { sent: send(null) };
+  }
+  queuedCount += 1;
+  const image = icon ? fetchIcon(icon) : Promise.resolve(null);
+  // A turn never fails, so that one notification's failure holds up no other.
+  const turn = Promise.all([image, lastQueued]).then(([iconImage]) => {
+    queuedCount -= 1;
+    try {
+      return { sent: send(iconImage) };
+    } catch (error) {
+      return { sent: Promise.reject(error) };
+    }
+  });
+  lastQueued = turn;
+  return turn;
+}
+
+// The notify arguments. The icon travels as an argument of its own, which the shell's
+// own script alone sends: a page without an icon sends exactly what it always did.
+function notifyArguments(options, iconImage) {
+  return iconImage === null ? { options } : { options, iconImage };
+}
+
+// Works with and without `new`. The notification is sent before returning (after its
+// icon, when it has one); the shell's answer (the notification's id, or a refusal)
+// arrives later and is turned into events on the returned object. The caller's options
+// object is left as it was (it may be frozen, or reused for the next notification);
+// the shell gets a frozen copy with the title.
 function Notification(title, options) {
   const notificationOptions = Object.assign({}, options || {});
   notificationOptions.title = title;
   Object.freeze(notificationOptions);
+  const icon = text(notificationOptions.icon);
   if (!new.target) {
-    invoke("plugin:notification|notify", { options: notificationOptions }).catch(() => {});
+    Promise.resolve(
+      inTurn(icon, (iconImage) => invoke("plugin:notification|notify", notifyArguments(notificationOptions, iconImage))),
+    )
+      .then(({ sent }) => sent)
+      .catch(() => {});
     return undefined;
   }
   const notification = Reflect.construct(EventTarget, [], new.target);
@@ -204,10 +310,15 @@ function Notification(title, options) {
     closeRequested: false,
   };
   internals.set(notification, state);
-  invoke("plugin:notification|notify", { options: notificationOptions }, { headers: eventsHeader() }).then(
-    (id) => answered(notification, id),
-    () => failed(notification),
+  const turn = inTurn(icon, (iconImage) =>
+    invoke("plugin:notification|notify", notifyArguments(notificationOptions, iconImage), { headers: eventsHeader() }),
   );
+  Promise.resolve(turn)
+    .then(({ sent }) => sent)
+    .then(
+      (id) => answered(notification, id),
+      () => failed(notification),
+    );
   return notification;
 }
 

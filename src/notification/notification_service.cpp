@@ -1,5 +1,6 @@
 #include "notification/notification_service.h"
 
+#include "base/base64.h"
 #include "base/worker_pool.h"
 #include "bridge/callback_script.h"
 #include "bridge/channel.h"
@@ -7,11 +8,14 @@
 #include "bridge/dispatch.h"
 #include "bridge/header_values.h"
 #include "config/naming.h"
+#include "notification/desktop_notification_tracker.h"
 #include "notification/notification_options.h"
 
 #include <kole/embedded_scripts.h>
 
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace kole::notification {
 
@@ -22,6 +26,11 @@ using bridge::Json;
 constexpr std::string_view platform_flag = "__TEMPLATE_windows__";
 constexpr std::string_view options_key = "options";
 constexpr std::string_view notify_command = "notify";
+// The icon's bytes, in base64, that the page's own script fetched. An argument of its
+// own (rather than a key of the options record or a second command) leaves the
+// command exactly as it was for a page that sends no icon; anything unreadable under
+// it is ignored, as an icon that cannot be fetched is.
+constexpr std::string_view icon_image_key = "iconImage";
 
 constexpr std::string_view id_key = "id";
 
@@ -65,9 +74,17 @@ NotificationSource source_of(const bridge::InvokeRequest& request)
     return source;
 }
 
+std::optional<std::vector<std::uint8_t>> icon_image(const bridge::InvokeBody& body)
+{
+    auto text = bridge::CommandArgs(notify_command, body).optional<std::string>(icon_image_key);
+    if (!text || !*text || (*text)->size() > NotificationIcons::byte_limit / 3 * 4 + 4)
+        return std::nullopt;
+    return decode_base64(**text);
+}
+
 bridge::InvokeResponse notify(const bridge::InvokeBody& body, NotificationSource source,
                               const std::optional<std::string>& product_name, platform::ToastDelivery& delivery,
-                              NotificationRoutes& routes)
+                              NotificationRoutes& routes, NotificationIcons* icons)
 {
     auto value = bridge::CommandArgs(notify_command, body).required<Json>(options_key);
     if (!value)
@@ -84,8 +101,17 @@ bridge::InvokeResponse notify(const bridge::InvokeBody& body, NotificationSource
     request.tag = source.tag;
     request.origin = source.origin;
     request.id = routes.add(std::move(source));
+    if (icons) {
+        auto image = icon_image(body);
+        auto file = icons->prepare(request.id, tag_key_of(request),
+                                   image ? std::optional<std::span<const std::uint8_t>>(*image) : std::nullopt);
+        if (file)
+            request.icon_path = file->string();
+    }
     if (auto shown = delivery.show_toast(request); !shown) {
         routes.remove(request.id);
+        if (icons)
+            icons->release(request.id);
         return bridge::failure(shown.error().message());
     }
     return bridge::ok_json(request.id);
@@ -93,13 +119,16 @@ bridge::InvokeResponse notify(const bridge::InvokeBody& body, NotificationSource
 
 // The page's close(): only the page that made the notification may withdraw it.
 bridge::InvokeResponse remove_active(const bridge::InvokeRequest& request, platform::ToastDelivery& delivery,
-                                     NotificationRoutes& routes)
+                                     NotificationRoutes& routes, NotificationIcons* icons)
 {
     auto id = bridge::CommandArgs("remove_active", request.body).required<std::uint64_t>(id_key);
     if (!id)
         return bridge::failure(id.error().message());
-    if (routes.withdraw(*id, request.webview_label, bridge::channel_owner_of(request).origin))
+    if (routes.withdraw(*id, request.webview_label, bridge::channel_owner_of(request).origin)) {
         delivery.withdraw(*id);
+        if (icons)
+            icons->release(*id);
+    }
     return bridge::ok_json(nullptr);
 }
 
@@ -142,9 +171,11 @@ std::string notification_interface_script()
 }
 
 NotificationService::NotificationService(std::optional<std::string> product_name,
-                                         std::shared_ptr<platform::ToastDelivery> delivery)
+                                         std::shared_ptr<platform::ToastDelivery> delivery,
+                                         std::shared_ptr<NotificationIcons> icons)
     : m_product_name(std::move(product_name))
     , m_delivery(std::move(delivery))
+    , m_icons(std::move(icons))
     , m_script(notification_interface_script())
 {
 }
@@ -152,7 +183,10 @@ NotificationService::NotificationService(std::optional<std::string> product_name
 void NotificationService::connect(NotificationHost host)
 {
     *m_host = std::move(host);
-    m_delivery->set_event_sink([routes = m_routes, host = m_host](const platform::ToastEvent& event) {
+    m_delivery->set_event_sink([routes = m_routes, host = m_host, icons = m_icons](const platform::ToastEvent& event) {
+        using Kind = platform::ToastEvent::Kind;
+        if (icons && (event.kind == Kind::closed || event.kind == Kind::failed))
+            icons->release(event.id);
         auto routed = routes->route(event);
         if (routed.delivery && host->evaluate)
             host->evaluate(routed.delivery->label, notification_event_script(*routed.delivery));
@@ -163,8 +197,11 @@ void NotificationService::connect(NotificationHost host)
 
 void NotificationService::on_event(const bridge::RunEvent& event)
 {
-    if (event.kind == bridge::RunEvent::Kind::exit)
+    if (event.kind == bridge::RunEvent::Kind::exit) {
         m_delivery->flush(exit_flush_limit);
+        if (m_icons)
+            m_icons->release_all();
+    }
     if (event.kind == bridge::RunEvent::Kind::page_gone)
         m_routes->forget_pages(event.label);
 }
@@ -176,7 +213,7 @@ bool NotificationService::handle_command(std::string_view command, bridge::Invok
     if (!parsed)
         return false;
     if (*parsed == Command::remove_active) {
-        responder(bridge::answer_or_failure([&] { return remove_active(request, *m_delivery, *m_routes); }));
+        responder(bridge::answer_or_failure([&] { return remove_active(request, *m_delivery, *m_routes, m_icons.get()); }));
         return true;
     }
     if (*parsed == Command::show) {
@@ -188,12 +225,12 @@ bool NotificationService::handle_command(std::string_view command, bridge::Invok
     // service object.
     auto source = source_of(request);
     auto task = [command = *parsed, body = std::move(request.body), source = std::move(source),
-                 product_name = m_product_name, delivery = m_delivery, routes = m_routes,
+                 product_name = m_product_name, delivery = m_delivery, routes = m_routes, icons = m_icons,
                  respond = std::move(responder)]() mutable {
         switch (command) {
         case Command::notify:
             respond(bridge::answer_or_failure(
-                [&] { return notify(body, std::move(source), product_name, *delivery, *routes); }));
+                [&] { return notify(body, std::move(source), product_name, *delivery, *routes, icons.get()); }));
             return;
         case Command::request_permission:
             respond(bridge::ok_json("granted"));

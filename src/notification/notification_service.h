@@ -5,6 +5,7 @@
 // answers with its not-found text.
 
 #include "bridge/plugin.h"
+#include "notification/notification_icons.h"
 #include "notification/notification_routes.h"
 #include "platform/toast_delivery.h"
 #include "platform/platform.h"
@@ -31,8 +32,10 @@ struct NotificationHost {
 
 class NotificationService final : public bridge::Plugin {
 public:
-    // `product_name` is the toast title when a page gives none.
-    NotificationService(std::optional<std::string> product_name, std::shared_ptr<platform::ToastDelivery> delivery);
+    // `product_name` is the toast title when a page gives none. Without `icons` the
+    // page's icons are not shown.
+    NotificationService(std::optional<std::string> product_name, std::shared_ptr<platform::ToastDelivery> delivery,
+                        std::shared_ptr<NotificationIcons> icons = nullptr);
 
     // From here on the toasts' events reach the pages and windows through `host`.
     void connect(NotificationHost host);
@@ -40,7 +43,8 @@ public:
     std::string_view name() const override { return notification_service_name; }
     std::optional<std::string> initialization_script() const override { return m_script; }
 
-    // At exit, gives the notifications already accepted a short time to go out. A new
+    // At exit, gives the notifications already accepted a short time to go out, then
+    // removes the icon files. A new
     // document no longer hears about the notifications of the one before.
     void on_event(const bridge::RunEvent& event) override;
 
@@ -54,6 +58,7 @@ public:
 private:
     std::optional<std::string> m_product_name;
     std::shared_ptr<platform::ToastDelivery> m_delivery;
+    std::shared_ptr<NotificationIcons> m_icons;
     std::shared_ptr<NotificationRoutes> m_routes = std::make_shared<NotificationRoutes>();
     std::shared_ptr<NotificationHost> m_host = std::make_shared<NotificationHost>();
     std::string m_script;

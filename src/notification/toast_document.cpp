@@ -1,5 +1,7 @@
 #include "notification/toast_document.h"
 
+#include "base/file_uri.h"
+
 #include "notification/toast_sound.h"
 
 namespace kole::notification {
@@ -80,6 +82,13 @@ std::string toast_audio_fragment(const std::optional<std::string>& sound)
     return "<audio silent=\"true\" />";
 }
 
+std::string toast_image_fragment(const std::string& icon_path)
+{
+    if (icon_path.empty())
+        return {};
+    return "<image placement=\"appLogoOverride\" src=\"" + escape_toast_text(file_uri(icon_path)) + "\" />";
+}
+
 std::string_view toast_template_name(std::uint32_t windows_major_version)
 {
     return windows_major_version >= 7 ? "ToastGeneric" : "ToastText04";
@@ -93,6 +102,7 @@ ToastContent make_toast_content(const platform::ToastRequest& request)
     content.second_line = "<text id=\"2\"></text>";
     content.third_line = "<text id=\"3\">" + escape_toast_text(request.body.value_or("")) + "</text>";
     content.audio_fragment = toast_audio_fragment(request.sound);
+    content.image_fragment = toast_image_fragment(request.icon_path);
     return content;
 }
 

@@ -36,6 +36,9 @@ std::string escape_toast_text(std::string_view text);
 // toast sound plays.
 std::string toast_audio_fragment(const std::optional<std::string>& sound);
 
+// The image in the app logo's place, from the shell's own PNG file; empty without one.
+std::string toast_image_fragment(const std::string& icon_path);
+
 // "ToastGeneric" from Windows 10 on (major version 7 and up), "ToastText04" before.
 std::string_view toast_template_name(std::uint32_t windows_major_version);
 

@@ -20,6 +20,8 @@ struct ToastRequest {
     // Empty: no tag.
     std::string tag {};
     std::string origin {};  // scheme://host[:port] of the page that sent it
+    // The notification's image as a PNG file of the shell's own (UTF-8); empty: none.
+    std::string icon_path {};
 };
 
 }  // namespace kole::platform

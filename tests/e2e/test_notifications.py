@@ -1,8 +1,11 @@
 """The page's Notification interface becomes desktop notifications."""
 
 import os
+import struct
 import time
 import unittest
+import urllib.parse
+import zlib
 
 from harness import FIXTURES, Keyboard, NotificationRecorder, SessionBus, ShellTestCase
 
@@ -118,6 +121,22 @@ class Notifications(ShellTestCase, unittest.TestCase):
             late_bus.close()
 
 
+def png(width, height):
+    """A plain RGB PNG of the given size."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes((x * 3 + c) % 256 for x in range(width) for c in range(3)) for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def png_size(path):
+    with open(path, "rb") as handle:
+        head = handle.read(24)
+    assert head.startswith(b"\x89PNG\r\n\x1a\n"), head
+    return struct.unpack(">II", head[16:24])
+
+
 class NotificationEvents(ShellTestCase, unittest.TestCase):
     """A notification's events on the page, with the test in the notification server's place."""
 
@@ -206,6 +225,39 @@ class NotificationEvents(ShellTestCase, unittest.TestCase):
         self.recorder.dismiss(note["id"])
         self.expect("dismissed", "close")
         self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_an_icon_the_page_may_fetch_is_shown_from_a_file_that_goes_with_the_notification(self):
+        icons = os.path.join(self.home, "cache", "co.lumeqra.crm", "notification-icons")
+        os.makedirs(icons)
+        with open(os.path.join(icons, "3.png"), "wb") as stale:
+            stale.write(b"left by a run that crashed")
+        self.server.pages["icon.png"] = png(600, 300)
+        self.server.pages["big.png"] = png(16, 16) + b"\0" * (1024 * 1024)
+        self.server.pages["text.png"] = b"<html>not an image</html>"
+        shell = self.start_case("icons")
+        names = ["iconic", "kept", "too big", "missing", "not an image"]
+        seen = [self.report(timeout=60) for _ in names]
+        self.assertCountEqual(seen, [{"name": name, "type": "show"} for name in names])
+        by_summary = {note["summary"]: note for note in self.recorder.received()}
+        self.assertEqual(sorted(by_summary), sorted(names))
+        self.assertFalse(os.path.exists(os.path.join(icons, "3.png")), "files of an earlier run go at start")
+        files = {}
+        for name in ("iconic", "kept"):
+            uri = by_summary[name]["hints"]["image-path"]
+            self.assertTrue(uri.startswith("file:///"), uri)
+            files[name] = urllib.parse.unquote(uri[len("file://"):])
+            self.assertEqual(os.path.dirname(files[name]), icons)
+            self.assertEqual(png_size(files[name]), (256, 128))
+        for name in ("too big", "missing", "not an image"):
+            self.assertNotIn("image-path", by_summary[name]["hints"], name)
+        self.assertEqual(sorted(os.listdir(icons)), sorted(os.path.basename(f) for f in files.values()))
+
+        self.recorder.dismiss(by_summary["iconic"]["id"])
+        self.expect("iconic", "close")
+        self.assertFalse(os.path.exists(files["iconic"]), "the file goes with its notification")
+        self.assertTrue(os.path.exists(files["kept"]))
+        self.assertEqual(self.close_and_wait(shell), 0)
+        self.assertEqual(os.listdir(icons), [], "and the rest at exit")
 
     def test_without_a_notification_server_the_page_gets_error(self):
         self.recorder.close()

@@ -1,4 +1,5 @@
-// Reads {"title", "body", "sound", "major"} lines (any field may be null) and prints,
+// Reads {"title", "body", "sound", "major", "icon"} lines (any field may be null or
+// missing; "icon" is the path of the image file) and prints,
 // for each, the toast document and the desktop notification body markup made from
 // it, so that toast_xml_test.py can hand them to a real XML parser.
 
@@ -29,8 +30,9 @@ int main()
     using kole::platform::ToastRequest;
     for (std::string line; std::getline(std::cin, line);) {
         const auto request = nlohmann::json::parse(line);
-        const ToastRequest toast{ optional_text(request, "title"), optional_text(request, "body"),
-                                  optional_text(request, "sound") };
+        ToastRequest toast{ optional_text(request, "title"), optional_text(request, "body"),
+                            optional_text(request, "sound") };
+        toast.icon_path = optional_text(request, "icon").value_or("");
         const auto major = request.value("major", 10u);
         const auto desktop = make_desktop_notification(toast, { "KOLE-CRM", "co.lumeqra.crm" });
         const nlohmann::json answer = {

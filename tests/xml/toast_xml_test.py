@@ -11,6 +11,7 @@ import random
 import subprocess
 import sys
 import unittest
+import urllib.parse
 import xml.dom.minidom
 
 PROBE = sys.argv.pop(1) if len(sys.argv) > 1 else None
@@ -49,6 +50,16 @@ class ToastXml(unittest.TestCase):
                 self.assertEqual(texts, {"1": shown(request.get("title") or ""), "2": "",
                                          "3": shown(request.get("body") or "")})
 
+                images = document.getElementsByTagName("image")
+                if request.get("icon"):
+                    self.assertEqual(len(images), 1)
+                    self.assertEqual(images[0].getAttribute("placement"), "appLogoOverride")
+                    src = images[0].getAttribute("src")
+                    self.assertTrue(src.startswith("file:///"))
+                    self.assertEqual(urllib.parse.unquote(src[len("file:///"):]), request["icon"].replace("\\", "/"))
+                else:
+                    self.assertEqual(len(images), 0)
+
                 markup = xml.dom.minidom.parseString(("<body>" + answer["markup"] + "</body>").encode())
                 self.assertEqual(element_text(markup.documentElement), shown(request.get("body") or ""))
 
@@ -64,6 +75,12 @@ class ToastXml(unittest.TestCase):
 
     def test_absent_texts(self):
         self.check([{"title": None, "body": None, "sound": None}, {"sound": "Alarm2"}])
+
+    def test_icon_paths_read_back_from_the_image_element(self):
+        self.check([{"title": "Deal", "icon": path} for path in (
+            "C:\\Users\\Ann\\AppData\\Local\\co.lumeqra.crm\\notification-icons\\1.png",
+            "C:\\Users\\O'Neil & \"Sons\" <x>\\%20 #?\u00e9\\2.png",
+        )])
 
     def test_random_texts(self):
         rng = random.Random(13)

@@ -35,6 +35,19 @@ TEST(DesktopNotification, FixedArguments)
     EXPECT_EQ(notification.hints, (std::vector<DesktopHint>{ { "desktop-entry", std::string("co.example.product") } }));
 }
 
+TEST(DesktopNotification, AnIconFileIsTheImagePathHintAsAFileUri)
+{
+    platform::ToastRequest request;
+    request.icon_path = "/home/ann/.cache/co.example.product/notification-icons/3.png";
+    auto notification = make_desktop_notification(request, identity);
+    EXPECT_EQ(notification.app_icon, "");
+    EXPECT_EQ(notification.hints,
+              (std::vector<DesktopHint>{ { "desktop-entry", std::string("co.example.product") },
+                                         { "image-path",
+                                           std::string("file:///home/ann/.cache/co.example.product/notification-icons/3.png") },
+                                         { "suppress-sound", true } }));
+}
+
 TEST(DesktopNotification, MissingTitleAndBodyAreEmpty)
 {
     auto notification = make_desktop_notification({}, identity);

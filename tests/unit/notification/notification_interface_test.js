@@ -35,11 +35,11 @@ function scriptFor(platformFlag) {
 // Loads the script with a bridge whose invoke answers through `answer(cmd, args)`.
 // The fake bridge keeps registered callbacks the way the real one does, so a test can
 // hand events to the script as the shell's delivery would.
-function load({ platformFlag = false, answer = () => new Promise(() => {}) } = {}) {
+function load({ platformFlag = false, answer = () => new Promise(() => {}), fetch = undefined } = {}) {
   const calls = [];
   const callbacks = new Map();
   let nextCallback = 7;
-  const window = { crypto: globalThis.crypto };
+  const window = { crypto: globalThis.crypto, fetch, AbortController, setTimeout, clearTimeout, btoa };
   window[bridgeGlobal] = {
     invoke(cmd, args, options) {
       calls.push({ cmd, args, options });
@@ -420,4 +420,111 @@ test("a refused or rejected notification fires error instead of an unhandled rej
     process.off("unhandledRejection", onUnhandled);
   }
   assert.deepEqual(unhandled, []);
+});
+
+// Icons: the script fetches the icon and hands its bytes to the shell; every failure
+// leaves the notification without an icon, never with an error.
+const mebibyte = 1024 * 1024;
+
+// A response whose body arrives in pieces of `chunk` bytes, as the network delivers it.
+function streamed(size, { status = 200, headers = {}, chunk = 64 * 1024 } = {}) {
+  let sent = 0;
+  const stream = new ReadableStream({
+    pull(controller) {
+      if (sent >= size) {
+        controller.close();
+        return;
+      }
+      const piece = new Uint8Array(Math.min(chunk, size - sent)).fill(sent % 251);
+      sent += piece.length;
+      controller.enqueue(piece);
+    },
+  });
+  const response = new Response(stream, { status, headers });
+  return { response, read: () => sent };
+}
+
+const png = Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 1, 2, 255]);
+
+test("an icon is fetched by the page and its bytes go with notify; any failure sends it without", async () => {
+  const cases = [
+    ["a small icon", () => new Response(png, { headers: { "content-type": "image/png" } }),
+     Buffer.from(png).toString("base64")],
+    ["exactly 1 MiB", () => streamed(mebibyte).response, "present"],
+    ["Content-Length over 1 MiB", () => streamed(mebibyte + 1, { headers: { "content-length": String(mebibyte + 1) } }),
+     null],
+    ["a body over 1 MiB without Content-Length", () => streamed(mebibyte + 1), null],
+    ["a body over 1 MiB under a false Content-Length", () => streamed(2 * mebibyte, { headers: { "content-length": "10" } }),
+     null],
+    ["404", () => new Response("not here", { status: 404 }), null],
+    ["an empty body", () => new Response(new Uint8Array(0)), null],
+    ["a network or CORS failure", () => Promise.reject(new TypeError("Load failed")), null],
+  ];
+  for (const [name, respond, expected] of cases) {
+    const fetched = [];
+    let stream = null;
+    const { Notification, calls, deliver } = load({
+      platformFlag: true,
+      answer: numbered(),
+      fetch: (url, init) => {
+        fetched.push({ url, init });
+        const answer = respond();
+        if (answer && answer.response) {
+          stream = answer;
+          return Promise.resolve(answer.response);
+        }
+        return Promise.resolve(answer);
+      },
+    });
+    const notification = new Notification("With icon", { icon: "/icon.png", tag: "t" });
+    const seen = record(notification);
+    for (let i = 0; i < 40 && calls.length === 0; i++) {
+      await settle();
+    }
+    assert.equal(calls.length, 1, name);
+    assert.deepEqual(fetched.map((f) => f.url), ["/icon.png"], name);
+    assert.ok(fetched[0].init.signal, `${name}: the fetch can be stopped`);
+    assert.equal(fetched[0].init.credentials, undefined, `${name}: the page's own credentials policy`);
+    assert.equal(fetched[0].init.mode, undefined, `${name}: the web's own rules`);
+    const args = calls[0].args;
+    assert.equal(JSON.stringify(args.options), '{"icon":"/icon.png","tag":"t","title":"With icon"}', name);
+    if (expected === null) {
+      assert.deepEqual(Object.keys(args), ["options"], name);
+    } else if (expected === "present") {
+      assert.equal(Buffer.from(args.iconImage, "base64").length, mebibyte, name);
+    } else {
+      assert.equal(args.iconImage, expected, name);
+    }
+    if (stream && expected === null) {
+      // The stream may have read one piece ahead.
+      assert.ok(stream.read() <= mebibyte + 2 * 64 * 1024, `${name}: reading stops at the limit (${stream.read()})`);
+    }
+    await settle();
+    deliver(calls[0], 1, "show");
+    assert.deepEqual(seen, ["show", "onshow"], name);
+  }
+});
+
+test("a notification without an icon goes at once, unless an earlier one waits for its icon", async () => {
+  let answerFetch;
+  const { Notification, calls } = load({
+    platformFlag: true,
+    answer: numbered(),
+    fetch: () => new Promise((resolve) => (answerFetch = resolve)),
+  });
+  new Notification("Plain");
+  assert.deepEqual(calls.map((c) => c.args.options.title), ["Plain"]);
+  new Notification("Iconic", { icon: "https://cdn.example/a.png", tag: "chat" });
+  new Notification("Later", { tag: "chat" });
+  assert.equal(Notification("Without new", { tag: "chat" }), undefined);
+  await settle();
+  assert.deepEqual(calls.map((c) => c.args.options.title), ["Plain"], "the later ones wait behind the icon");
+  answerFetch(new Response(png));
+  for (let i = 0; i < 10; i++) {
+    await settle();
+  }
+  assert.deepEqual(calls.map((c) => c.args.options.title), ["Plain", "Iconic", "Later", "Without new"]);
+  assert.deepEqual(calls.map((c) => Object.keys(c.args).join()), ["options", "options,iconImage", "options", "options"]);
+  new Notification("Plain again");
+  assert.equal(calls.length, 5, "once the queue is empty, no waiting");
 });

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -339,6 +341,81 @@ TEST_F(NotificationEventsTest, ANotificationReplacedThroughItsTagHearsNothingMor
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_NE(scripts[0].second.find(R"("id":2)"), std::string::npos);
     EXPECT_NE(scripts[1].second.find(R"("id":3)"), std::string::npos);
+}
+
+// The icon's bytes come as an argument of their own; the file the platform writes
+// lives as long as its notification.
+struct IconService : testing::Test {
+    std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("kole-service-icons-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::vector<std::string> written;  // the images the platform was handed
+    std::shared_ptr<NotificationIcons> icons = std::make_shared<NotificationIcons>(
+        folder, [this](std::span<const std::uint8_t> image, std::uint32_t, std::uint64_t,
+                       const std::filesystem::path& file) -> Result<void> {
+            written.emplace_back(image.begin(), image.end());
+            std::ofstream(file) << "png";
+            return {};
+        });
+    std::shared_ptr<FakeDelivery> delivery = std::make_shared<FakeDelivery>();
+    NotificationService service{ "Product", delivery, icons };
+
+    IconService() { service.connect({}); }
+    ~IconService() override { std::filesystem::remove_all(folder); }
+
+    std::string notify(Json body) { return ok_text(call(service, page_request("notify", std::move(body)))); }
+    std::string icon_path(std::size_t request) { return delivery->requests().at(request).icon_path; }
+    bool has_file(std::uint64_t id) { return std::filesystem::exists(folder / (std::to_string(id) + ".png")); }
+};
+
+TEST_F(IconService, TheIconImageArgumentBecomesTheToastsImageFile)
+{
+    const Json options = { { "title", "t" } };
+    EXPECT_EQ(notify(Json{ { "options", options }, { "iconImage", "aWNvbg==" } }), "1");
+    EXPECT_EQ(icon_path(0), (folder / "1.png").string());
+    EXPECT_EQ(written, (std::vector<std::string>{ "icon" }));
+    // Anything unreadable under it is no icon, and no error.
+    for (const Json& image : { Json("not base64!"), Json(""), Json(5), Json::array({ 1, 2 }), Json(nullptr) }) {
+        EXPECT_EQ(notify(Json{ { "options", options }, { "iconImage", image } }),
+                  std::to_string(delivery->requests().size() + 1)) << image.dump();
+        EXPECT_EQ(icon_path(delivery->requests().size() - 1), "") << image.dump();
+    }
+    // The options' own icon key is the page's URL, never read as a file.
+    EXPECT_EQ(notify(Json{ { "options", { { "icon", "/etc/passwd" } } } }), "7");
+    EXPECT_EQ(icon_path(6), "");
+    EXPECT_EQ(written.size(), 1u);
+}
+
+TEST_F(IconService, TheFileGoesWhenItsNotificationDoes)
+{
+    const Json with_icon = { { "options", { { "title", "t" } } }, { "iconImage", "aWNvbg==" } };
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(notify(with_icon), std::to_string(i + 1));
+    ASSERT_TRUE(has_file(1) && has_file(2) && has_file(3) && has_file(4));
+    delivery->report({ Kind::closed, 1, {} });
+    delivery->report({ Kind::failed, 2, {} });
+    EXPECT_EQ(ok_text(call(service, page_request("remove_active", Json{ { "id", 3 } }))), "null");
+    EXPECT_FALSE(has_file(1) || has_file(2) || has_file(3));
+    delivery->report({ Kind::shown, 4, {} });
+    delivery->report({ Kind::clicked, 4, {} });
+    EXPECT_TRUE(has_file(4));
+    service.on_event({ bridge::RunEvent::Kind::exit });
+    EXPECT_FALSE(has_file(4));
+}
+
+TEST(NotificationServiceIcons, AFailedDeliveryLeavesNoFile)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "kole-service-icons-failed-delivery";
+    auto icons = std::make_shared<NotificationIcons>(
+        folder, [](std::span<const std::uint8_t>, std::uint32_t, std::uint64_t, const std::filesystem::path& file) {
+            std::ofstream(file) << "png";
+            return Result<void>();
+        });
+    NotificationService service("Product", std::make_shared<FakeDelivery>("no bus"), icons);
+    EXPECT_EQ(failure_text(call(service, "notify", Json{ { "options", Json::object() }, { "iconImage", "aWNvbg==" } })),
+              "no bus");
+    EXPECT_FALSE(std::filesystem::exists(folder / "1.png"));
+    EXPECT_EQ(icons->size(), 0u);
+    std::filesystem::remove_all(folder);
 }
 
 // The page's values reach the script as data: a hostile origin text stays a string.

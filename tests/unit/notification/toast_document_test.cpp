@@ -44,6 +44,18 @@ TEST(ToastDocument, WholeDocumentIsExact)
     EXPECT_EQ(document_for(request), expected);
 }
 
+TEST(ToastDocument, AnIconFileTakesTheAppLogosPlace)
+{
+    ToastRequest request;
+    request.icon_path = "C:\\Users\\Ann & Bo\\AppData\\Local\\co.lumeqra.crm\\notification-icons\\12.png";
+    auto lines = lines_of(document_for(request));
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[3], std::string(24, ' ')
+                            + "<image placement=\"appLogoOverride\" src=\"file:///C:/Users/Ann%20&amp;%20Bo/AppData/"
+                              "Local/co.lumeqra.crm/notification-icons/12.png\" />");
+    EXPECT_EQ(lines_of(document_for({}))[3], std::string(24, ' '));
+}
+
 TEST(ToastDocument, HasElevenLinesAndNoDeclaration)
 {
     auto document = document_for({});
