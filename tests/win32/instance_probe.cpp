@@ -1,9 +1,11 @@
 // Looks at the shell's main windows from another process, the way the end-to-end tests
 // need it when a second start hands over to the first.
-// Usage: kole_instance_probe wait|minimize|state <title>
+// Usage: kole_instance_probe wait|minimize|cover|state <title>
 //   wait      waits up to 60 s for a visible top-level window of the main class with the
 //             title, then prints "found"
 //   minimize  minimises that window, then prints "minimized" once it is
+//   cover     shows a window of its own in the foreground, prints "covered" and keeps
+//             it for 30 s: another program the person has turned to
 //   state     prints "windows=<count> iconic=<0|1> foreground=<0|1>" for the windows of
 //             the main class with the title
 
@@ -65,12 +67,32 @@ HWND wait_for_window(const wchar_t* title)
     }
 }
 
+int cover()
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(window);
+    const ULONGLONG deadline = GetTickCount64() + 500;
+    while (GetForegroundWindow() != window && GetTickCount64() < deadline)
+        Sleep(20);
+    std::printf(GetForegroundWindow() == window ? "covered\n" : "not in front\n");
+    std::fflush(stdout);
+    const ULONGLONG end = GetTickCount64() + 30000;
+    MSG message;
+    while (GetTickCount64() < end) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        Sleep(10);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: kole_instance_probe wait|minimize|state <title>\n");
+        std::fprintf(stderr, "usage: kole_instance_probe wait|minimize|cover|state <title>\n");
         return 2;
     }
     const wchar_t* command = argv[1];
@@ -87,6 +109,8 @@ int wmain(int argc, wchar_t** argv)
         std::printf("windows=%zu iconic=%d foreground=%d\n", windows.size(), iconic, in_front);
         return 0;
     }
+    if (std::wcscmp(command, L"cover") == 0)
+        return cover();
     HWND window = wait_for_window(title);
     if (!window) {
         std::printf("timeout\n");

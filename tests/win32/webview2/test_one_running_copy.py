@@ -41,11 +41,15 @@ class OneRunningCopy(unittest.TestCase):
             environment = dict(os.environ)
             environment["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = "Z:" + runtime.replace("/", "\\")
 
+            cover = None
             first = subprocess.Popen([WINE, SHELL], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                      env=environment)
             try:
                 self.assertEqual(probe("wait"), "found")
                 self.assertEqual(probe("minimize"), "minimized")
+                # Another program in front: a minimised window may stay the foreground one.
+                cover = subprocess.Popen([WINE, PROBE, "cover", TITLE], stdout=subprocess.PIPE, text=True)
+                self.assertEqual(cover.stdout.readline().strip(), "covered")
                 self.assertEqual(state_becomes("windows=1 iconic=1 foreground=0"), "windows=1 iconic=1 foreground=0")
 
                 second = subprocess.run([WINE, SHELL], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
@@ -54,6 +58,9 @@ class OneRunningCopy(unittest.TestCase):
                 self.assertEqual(state_becomes("windows=1 iconic=0 foreground=1"), "windows=1 iconic=0 foreground=1")
                 self.assertIsNone(first.poll())
             finally:
+                if cover and cover.poll() is None:
+                    cover.kill()
+                    cover.wait(timeout=30)
                 if first.poll() is None:
                     first.kill()
                     first.wait(timeout=30)
