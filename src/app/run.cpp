@@ -135,6 +135,7 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
     app->plugins().add(std::move(notifications));
     for (auto& plugin : extra_plugins)
         app->plugins().add(std::move(plugin));
+    // Held until the process ends.
     const auto instance = claim_profile(app);
     apply_runtime_environment(app->context());
 
