@@ -17,10 +17,13 @@
 #include "notification/notification_service.h"
 #include "platform/icon_image.h"
 #include "platform/platform.h"
+#include "window/single_instance.h"
 #include "window/webview_environment.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <variant>
 
 namespace kole::app {
 
@@ -50,6 +53,31 @@ void apply_runtime_environment(const config::AppContext& context)
     const auto& mode = context.config.packaging.windows.webview_install_mode;
     if (auto variable = window::runtime_environment(mode, executable->parent_path()))
         platform::set_environment_variable(variable->first, variable->second.string());
+}
+
+// One running copy per profile: a later start on the profile of the first window
+// hands over to the copy that runs it (which brings that window forward) and ends
+// here with 0. Without a way to ask (no session bus) the start runs on its own.
+std::unique_ptr<platform::InstanceClaim> claim_profile(const std::shared_ptr<Application>& app)
+{
+    const auto& config = app->context().config;
+    const auto first = std::ranges::find_if(config.windows, &config::WindowConfig::create);
+    const auto data_base = platform::known_folder(platform::KnownFolder::local_app_data);
+    const auto cache_base = platform::known_folder(platform::KnownFolder::cache);
+    if (first == config.windows.end() || !data_base || !cache_base)
+        return nullptr;  // window creation reports it
+    const auto profile = window::profile_folders(*first, config.identifier, *data_base, *cache_base);
+    auto outcome = platform::claim_instance(
+        window::instance_name(config.identifier, profile.data),
+        [weak_app = std::weak_ptr<Application>(app), label = first->label](std::string activation_token) {
+            if (auto app = weak_app.lock())
+                app->bring_to_front(label, std::move(activation_token));
+        });
+    if (std::holds_alternative<platform::InstanceHandedOver>(outcome))
+        end_process(0);
+    if (auto* claim = std::get_if<std::unique_ptr<platform::InstanceClaim>>(&outcome))
+        return std::move(*claim);
+    return nullptr;
 }
 
 // The built-in command sets, each initialised the moment it is registered. The order
@@ -123,6 +151,8 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
     app->plugins().add(std::move(notifications));
     for (auto& plugin : extra_plugins)
         app->plugins().add(std::move(plugin));
+    // Held until the process ends.
+    const auto instance = claim_profile(app);
     apply_runtime_environment(app->context());
 
     auto runtime = platform::create_runtime();

@@ -317,6 +317,26 @@ public:
     virtual Result<CursorPosition> cursor_position() const = 0;
 };
 
+// This process holds an instance name for as long as the claim lives.
+class InstanceClaim {
+public:
+    virtual ~InstanceClaim() = default;
+};
+// Another process holds the name and has been asked to bring its window forward.
+struct InstanceHandedOver {};
+// Nobody can be asked (no session bus, say): this start runs on its own.
+struct InstanceUnclaimed {
+    std::string reason;
+};
+using InstanceOutcome = std::variant<std::unique_ptr<InstanceClaim>, InstanceHandedOver, InstanceUnclaimed>;
+
+// Claims `name` (window/single_instance.h) for this process, or hands this start over
+// to the process that holds it. Call on the main thread before create_runtime.
+// `on_activated` runs on the main thread while the loop runs, each time a later start
+// hands over, with the desktop's permission to take the focus that the later start
+// brought, for Window::bring_to_front (may be empty).
+InstanceOutcome claim_instance(const std::string& name, std::function<void(std::string activation_token)> on_activated);
+
 // Sets up the platform's windowing and web view runtime on the calling thread.
 Result<std::unique_ptr<Runtime>> create_runtime();
 

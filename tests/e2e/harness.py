@@ -410,6 +410,45 @@ class X11:
             pending.extend(self._children(current))
         return False
 
+    def clients(self, title):
+        """The windows with the title at any depth (a window manager puts clients in frames),
+        as (id, viewable)."""
+        self.lib.XSync(self.display, 0)
+        found, pending = [], self._children(self.root)
+        while pending:
+            window = pending.pop()
+            if self._name(window) == title:
+                found.append((window, self.attributes(window).map_state == 2))
+            else:
+                pending.extend(self._children(window))
+        return found
+
+    def iconify(self, window):
+        """Asks the window manager to minimise the window, as its minimise button does."""
+        self.lib.XIconifyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        self.lib.XIconifyWindow(self.display, window, 0)
+        self.lib.XSync(self.display, 0)
+
+    def text_property(self, window, name):
+        """A window property of type UTF8_STRING or STRING as text; None when unset."""
+        lib = self.lib
+        lib.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        kind, size, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        atom = lib.XInternAtom(self.display, name.encode(), 0)
+        lib.XSync(self.display, 0)
+        if lib.XGetWindowProperty(self.display, window, atom, 0, 1024, 0, 0, ctypes.byref(kind), ctypes.byref(size),
+                                  ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)) != 0:
+            return None
+        if not data.value:
+            return None
+        text = ctypes.string_at(data.value, count.value).decode(errors="replace")
+        lib.XFree(data)
+        return text
+
     def create_window(self, title):
         """Maps another program's top-level window, to take the focus away."""
         window = self.lib.XCreateSimpleWindow(self.display, self.root, 50, 50, 300, 200, 0, 0, 0)
