@@ -106,8 +106,7 @@ void register_command_sets(Application& app)
 }
 
 // The notifications' image files live in a folder of their own in the profile's cache
-// folder; what an earlier run left there (it crashed, say) goes now. Without a cache
-// folder notifications show no icon.
+// folder. Without a cache folder notifications show no icon.
 std::shared_ptr<notification::NotificationIcons> notification_icons()
 {
     const auto cache_base = platform::known_folder(platform::KnownFolder::cache);
@@ -116,7 +115,6 @@ std::shared_ptr<notification::NotificationIcons> notification_icons()
     auto icons = std::make_shared<notification::NotificationIcons>(
         *cache_base / std::string(config::identifier) / std::string(notification::icon_folder_name),
         platform::write_png_icon);
-    icons->remove_stale();
     return icons;
 }
 
@@ -132,9 +130,9 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
     // The notification service is the program's one plugin; it comes first in the
     // store. Its name and identity are the compiled-in ones.
     const std::string product_name(config::product_name);
+    auto icons = notification_icons();
     auto notifications = std::make_shared<notification::NotificationService>(
-        product_name,
-        platform::create_toast_delivery(product_name, std::string(config::identifier)), notification_icons());
+        product_name, platform::create_toast_delivery(product_name, std::string(config::identifier)), icons);
 
     auto app = std::make_shared<Application>(build_context(), std::move(invoke_key).value());
     std::weak_ptr<Application> weak_app = app;
@@ -153,6 +151,10 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
         app->plugins().add(std::move(plugin));
     // Held until the process ends.
     const auto instance = claim_profile(app);
+    // Only the copy that runs clears what an earlier run left (it crashed, say): a start
+    // that handed over has ended above, and the running copy's icons stay.
+    if (icons)
+        icons->remove_stale();
     apply_runtime_environment(app->context());
 
     auto runtime = platform::create_runtime();
