@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Soak: the shell's memory under steady mixed traffic, minute by minute.
 
-Usage:  python3 bench/soak.py MINUTES [--build build] [--traffic KINDS] [--wrap "COMMAND"]
+Usage:  python3 bench/soak.py MINUTES [--build build] [--traffic KINDS] [--transports scheme|post] [--wrap "COMMAND"]
 
 The test executable shows bench/pages/soak.html from a loopback server on a private
 Xvfb display, with the tests' notification recorder on a private session bus. The page
@@ -11,7 +11,8 @@ one with the same tag); it loads its twin page once a minute, and every two minu
 the page process is killed (the shell loads the start page again).
 
 --traffic picks the kinds (comma list of invokes, events, notifications, navigation;
-all by default; navigation includes the kills), so that growth can be put down to one.
+all by default; navigation includes the kills), so that growth can be put down to one;
+--transports scheme or post keeps the invokes to one transport.
 --wrap runs the shell under another program, for example "heaptrack -o /tmp/soak";
 the memory figures are still those of the shell's own process and its descendants.
 
@@ -131,6 +132,7 @@ def main():
     parser.add_argument("--traffic", default=",".join(KINDS))
     parser.add_argument("--wrap", default="", help="a command to run the shell under")
     parser.add_argument("--tick-ms", type=int, default=200)
+    parser.add_argument("--transports", default="scheme,post", help="the invokes' transports (comma list)")
     parser.add_argument("--kill-every", type=float, default=120, help="seconds between page-process kills")
     options = parser.parse_args()
     minutes = min(max(options.minutes, 1), 240)
@@ -152,7 +154,7 @@ def main():
     recorder = NotificationRecorder(bus, home)
     server = FixtureServer()
     server.pages["soak.html"] = server.pages["soak_b.html"] = soak_page
-    query = "soak.html?traffic=%s&tick_ms=%d" % (",".join(traffic), options.tick_ms)
+    query = "soak.html?traffic=%s&tick_ms=%d&transports=%s" % (",".join(traffic), options.tick_ms, options.transports)
     env = dict(os.environ, DISPLAY=display.name, DBUS_SESSION_BUS_ADDRESS=bus.address, HOME=home,
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                XDG_CONFIG_HOME=os.path.join(home, "config"), NO_AT_BRIDGE="1", GTK_A11Y="none",
