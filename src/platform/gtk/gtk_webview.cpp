@@ -4,6 +4,7 @@
 #include "platform/gtk/gtk_browser_features.h"
 #include "platform/gtk/gtk_runtime.h"
 #include "platform/gtk/gtk_spelling.h"
+#include "platform/gtk/heap_trim.h"
 
 #include <kole/embedded_scripts.h>
 #include <libsoup/soup.h>
@@ -224,6 +225,7 @@ bool take_small_body_now(GInputStream* stream, std::vector<std::uint8_t>& body, 
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
 {
+    note_heap_activity();
     auto* route = static_cast<SchemeRoute*>(data);
     SchemeRequest shell_request;
     const char* method = webkit_uri_scheme_request_get_http_method(request);
@@ -276,6 +278,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
     if (!hooks->options.on_message)
         return;
+    note_heap_activity();
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     GCharPtr text(jsc_value_to_string(value));
     // Only the top document reaches the channel (see bridge_world). The view's address
