@@ -1,7 +1,7 @@
 #include "platform/win32/dispatch_window.h"
 
-#include "platform/win32/dpi.h"
 #include "platform/win32/error_text.h"
+#include "platform/win32/message_window.h"
 
 namespace kole::platform::win32 {
 
@@ -14,23 +14,10 @@ constexpr UINT run_posted_message = WM_APP + 1;
 
 Result<std::unique_ptr<DispatchWindow>> DispatchWindow::create()
 {
-    // The toasts' dispatch window may be the process's first, made before the runtime's.
-    declare_process_dpi_awareness();
-
-    WNDCLASSEXW window_class {};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = procedure;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.lpszClassName = dispatch_class_name;
-    if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        return Error("failed to register the dispatch window class: " + last_error_text());
-
     std::unique_ptr<DispatchWindow> dispatch(new DispatchWindow());
-    dispatch->m_window.reset(CreateWindowExW(0, dispatch_class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                             GetModuleHandleW(nullptr), nullptr));
+    dispatch->m_window = create_message_window(dispatch_class_name, procedure, L"", dispatch.get());
     if (!dispatch->m_window)
         return Error("failed to create the dispatch window: " + last_error_text());
-    SetWindowLongPtrW(dispatch->m_window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dispatch.get()));
     return dispatch;
 }
 

@@ -6,7 +6,7 @@
 // shell or the taskbar has it) and posts it the registered activation message.
 
 #include "platform/platform.h"
-#include "platform/win32/dpi.h"
+#include "platform/win32/message_window.h"
 #include "platform/win32/text.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_headers.h"
@@ -49,21 +49,8 @@ public:
 
     bool create_listener(const std::wstring& name)
     {
-        // Any window fixes the process's DPI awareness: declare it before this one.
-        win32::declare_process_dpi_awareness();
-        WNDCLASSEXW window_class {};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = listener_procedure;
-        window_class.hInstance = GetModuleHandleW(nullptr);
-        window_class.lpszClassName = listener_class_name;
-        if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-            return false;
-        m_listener.reset(CreateWindowExW(0, listener_class_name, name.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                         GetModuleHandleW(nullptr), nullptr));
-        if (!m_listener)
-            return false;
-        SetWindowLongPtrW(m_listener.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        return true;
+        m_listener = win32::create_message_window(listener_class_name, listener_procedure, name.c_str(), this);
+        return static_cast<bool>(m_listener);
     }
 
 private:
