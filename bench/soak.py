@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Soak: the shell's memory under steady mixed traffic, minute by minute.
 
-Usage:  python3 bench/soak.py MINUTES [--build build] [--traffic KINDS] [--transports scheme|post] [--wrap "COMMAND"]
+Usage:  python3 bench/soak.py MINUTES [--build build] [--traffic KINDS] [--transports scheme|post]
+                                     [--tick-ms 200] [--navigate-every 60] [--kill-every 120] [--wrap "COMMAND"]
 
 The test executable shows bench/pages/soak.html from a loopback server on a private
 Xvfb display, with the tests' notification recorder on a private session bus. The page
@@ -12,7 +13,9 @@ the page process is killed (the shell loads the start page again).
 
 --traffic picks the kinds (comma list of invokes, events, notifications, navigation;
 all by default; navigation includes the kills), so that growth can be put down to one;
---transports scheme or post keeps the invokes to one transport.
+--transports scheme or post keeps the invokes to one transport. --tick-ms, --navigate-every
+and --kill-every set the pace: a run at twenty times the traffic tells memory kept per call
+or per page from memory that grows with the hours.
 --wrap runs the shell under another program, for example "heaptrack -o /tmp/soak";
 the memory figures are still those of the shell's own process and its descendants.
 
@@ -134,6 +137,7 @@ def main():
     parser.add_argument("--tick-ms", type=int, default=200)
     parser.add_argument("--transports", default="scheme,post", help="the invokes' transports (comma list)")
     parser.add_argument("--kill-every", type=float, default=120, help="seconds between page-process kills")
+    parser.add_argument("--navigate-every", type=float, default=60, help="seconds between the page's loads of its twin")
     options = parser.parse_args()
     minutes = min(max(options.minutes, 1), 240)
     traffic = [kind for kind in options.traffic.split(",") if kind]
@@ -154,7 +158,8 @@ def main():
     recorder = NotificationRecorder(bus, home)
     server = FixtureServer()
     server.pages["soak.html"] = server.pages["soak_b.html"] = soak_page
-    query = "soak.html?traffic=%s&tick_ms=%d&transports=%s" % (",".join(traffic), options.tick_ms, options.transports)
+    query = "soak.html?traffic=%s&tick_ms=%d&transports=%s&nav_s=%g" % (",".join(traffic), options.tick_ms,
+                                                                       options.transports, options.navigate_every)
     env = dict(os.environ, DISPLAY=display.name, DBUS_SESSION_BUS_ADDRESS=bus.address, HOME=home,
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "cache"),
                XDG_CONFIG_HOME=os.path.join(home, "config"), NO_AT_BRIDGE="1", GTK_A11Y="none",
@@ -178,7 +183,7 @@ def main():
         end = started + minutes * 60
         kills = "navigation" in traffic
         # Half a minute off the minute marks, so that a reading never finds the page process down.
-        next_kill = started + options.kill_every - 30
+        next_kill = started + max(options.kill_every - 30, options.kill_every / 2)
         minute, minute_end = Minute(), started + 60
         readings, recoveries, killed_at = {}, [], None
         totals = Minute()
@@ -215,7 +220,9 @@ def main():
             if now >= end:
                 break
             if launched.poll() is not None:
-                raise RuntimeError("the shell ended with status %s" % launched.returncode)
+                with open(os.path.join(home, "stderr.txt"), "rb") as handle:
+                    tail = handle.read()[-2000:].decode(errors="replace")
+                raise RuntimeError("the shell ended with status %s; its last words:\n%s" % (launched.returncode, tail))
             try:
                 seen = server.report(timeout=max(0.05, min(next_kill if kills else end, minute_end, end) - now))
             except queue.Empty:

@@ -5,6 +5,7 @@
 #include "platform/gtk/gtk_runtime.h"
 #include "platform/gtk/gtk_spelling.h"
 #include "platform/gtk/heap_trim.h"
+#include "platform/gtk/script_heap.h"
 
 #include <kole/embedded_scripts.h>
 #include <libsoup/soup.h>
@@ -279,6 +280,7 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     if (!hooks->options.on_message)
         return;
     note_heap_activity();
+    note_script_message(result);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     GCharPtr text(jsc_value_to_string(value));
     // Only the top document reaches the channel (see bridge_world). The view's address
