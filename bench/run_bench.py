@@ -6,9 +6,10 @@ Usage (from the build folder's parent):  python3 bench/run_bench.py [build-folde
 Everything runs on a private Xvfb display against pages served on loopback:
 - start-up: median time from process start to the page's load event, and peak RSS of
   the whole process tree (the program and its web engine processes), over 5 runs;
-- round trips: 5000 sequential calls per command after warm-up, the commands taking
-  turns in batches of 100 (p50 and p99 of per-call time in those batches, since the
-  page's clock is coarse), calls per second, and Promise.all of 1000 calls, over the
+- round trips: three rounds in which the floor and the shell take turns, each of 2000
+  sequential calls per command after warm-up, the commands taking turns in batches of
+  100 (p50 and p99 of per-call time in those batches, since the page's clock is coarse),
+  calls per second, and Promise.all of 1000 calls; the medians of the rounds, over the
   IPC scheme and over message-post;
 - with a recording notification server on a private session bus (run under
   dbus-run-session), the notify round trip next to the version round trip, five
@@ -173,20 +174,35 @@ def tagged_burst(display, server, recorder_log):
     return answer_ms, len(notifies), len(open_ids), (idle, after, rested)
 
 
+ROUNDS = 3  # the floor and the shell take turns, so that a drifting machine slows both alike
+ROUND_CALLS = 2000
+
+
 def round_trips(display, server, transport, commands):
+    """Per command, the median over the rounds of each round's figures. The floor and the
+    shell take turns round by round, each round in the other order: run one after the
+    other, a shared machine that slows down for a minute would charge it to one of them."""
     server.pages["roundtrip.html"] = page("roundtrip.html")
     if transport == "post":
         # The content policy blocks the IPC scheme, so the bridge falls back for good.
         server.headers["roundtrip.html"] = [("Content-Security-Policy", "connect-src 'self'")]
     else:
         server.headers["roundtrip.html"] = []
-    query = "roundtrip.html?transport=%s&cmds=%s" % (transport, ",".join(commands))
+    query = "roundtrip.html?transport=%s&calls=%d&cmds=%s" % (transport, ROUND_CALLS, ",".join(commands))
+    rounds = {"floor": [], "shell": []}
+    for number in range(ROUNDS):
+        for program in ("floor", "shell") if number % 2 == 0 else ("shell", "floor"):
+            with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
+                process = launch(program, server.url + query, home, display)
+                rounds[program].append(server.report(timeout=600)["results"])
+                stop(process)
     figures = {}
-    for program in ("floor", "shell"):
-        with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as home:
-            process = launch(program, server.url + query, home, display)
-            figures[program] = server.report(timeout=600)["results"]
-            stop(process)
+    for program, results in rounds.items():
+        figures[program] = [
+            dict(cmd=rows[0]["cmd"], **{key: statistics.median(row[key] for row in rows)
+                                        for key in ("p50_ms", "p99_ms", "calls_per_s", "burst_1000_ms")})
+            for rows in zip(*results)
+        ]
     return figures
 
 
@@ -277,7 +293,8 @@ def main():
             if notify and transport == "scheme":
                 commands.append("plugin:notification|notify")
             results = round_trips(display, server, transport, commands)
-            print("round trips over %s (5000 sequential after warm-up; Promise.all of 1000)" % transport)
+            print("round trips over %s (medians of %d rounds taking turns with the floor, each %d sequential "
+                  "after warm-up and a Promise.all of 1000)" % (transport, ROUNDS, ROUND_CALLS))
             # The floor answers every command alike; its first row stands for all.
             floor = results["floor"][0]
             rows = [("floor", floor)] + [("shell " + row["cmd"], row) for row in results["shell"]]
