@@ -55,18 +55,27 @@ void apply_runtime_environment(const config::AppContext& context)
         platform::set_environment_variable(variable->first, variable->second.string());
 }
 
-// One running copy per profile: a later start on the profile of the first window
-// hands over to the copy that runs it (which brings that window forward) and ends
-// here with 0. Without a way to ask (no session bus) the start runs on its own.
-std::unique_ptr<platform::InstanceClaim> claim_profile(const std::shared_ptr<Application>& app)
+// The profile of the first window the program opens: the one a running copy holds,
+// and whose cache folder keeps the notifications' images. None when the base folders
+// are unknown (window creation reports it).
+std::optional<platform::ProfileFolders> first_profile(const config::AppConfig& config)
 {
-    const auto& config = app->context().config;
     const auto first = std::ranges::find_if(config.windows, &config::WindowConfig::create);
     const auto data_base = platform::known_folder(platform::KnownFolder::local_app_data);
     const auto cache_base = platform::known_folder(platform::KnownFolder::cache);
     if (first == config.windows.end() || !data_base || !cache_base)
-        return nullptr;  // window creation reports it
-    const auto profile = window::profile_folders(*first, config.identifier, *data_base, *cache_base);
+        return std::nullopt;
+    return window::profile_folders(*first, config.identifier, *data_base, *cache_base);
+}
+
+// One running copy per profile: a later start on the profile of the first window
+// hands over to the copy that runs it (which brings that window forward) and ends
+// here with 0. Without a way to ask (no session bus) the start runs on its own.
+std::unique_ptr<platform::InstanceClaim> claim_profile(const std::shared_ptr<Application>& app,
+                                                       const platform::ProfileFolders& profile)
+{
+    const auto& config = app->context().config;
+    const auto first = std::ranges::find_if(config.windows, &config::WindowConfig::create);
     auto outcome = platform::claim_instance(
         window::instance_name(config.identifier, profile.data),
         [weak_app = std::weak_ptr<Application>(app), label = first->label](std::string activation_token) {
@@ -105,19 +114,6 @@ void register_command_sets(Application& app)
     }
 }
 
-// The notifications' image files live in a folder of their own in the profile's cache
-// folder. Without a cache folder notifications show no icon.
-std::shared_ptr<notification::NotificationIcons> notification_icons()
-{
-    const auto cache_base = platform::known_folder(platform::KnownFolder::cache);
-    if (!cache_base)
-        return nullptr;
-    auto icons = std::make_shared<notification::NotificationIcons>(
-        *cache_base / std::string(config::identifier) / std::string(notification::icon_folder_name),
-        platform::write_png_icon);
-    return icons;
-}
-
 }  // namespace
 
 void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::Plugin>> extra_plugins)
@@ -127,14 +123,21 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
     if (!invoke_key)
         fatal("error while running application: " + invoke_key.error().message());
 
+    auto context = build_context();
+    const auto profile = first_profile(context.config);
+    // The notifications' image files live in a folder of their own in the profile's
+    // cache folder; without one, notifications show no icon.
+    auto icons = profile ? std::make_shared<notification::NotificationIcons>(
+                               profile->cache / std::string(notification::icon_folder_name), platform::write_png_icon)
+                         : nullptr;
+
     // The notification service is the program's one plugin; it comes first in the
     // store. Its name and identity are the compiled-in ones.
     const std::string product_name(config::product_name);
-    auto icons = notification_icons();
     auto notifications = std::make_shared<notification::NotificationService>(
         product_name, platform::create_toast_delivery(product_name, std::string(config::identifier)), icons);
 
-    auto app = std::make_shared<Application>(build_context(), std::move(invoke_key).value());
+    auto app = std::make_shared<Application>(std::move(context), std::move(invoke_key).value());
     std::weak_ptr<Application> weak_app = app;
     notifications->connect({
         [weak_app](const std::string& label, std::string script) {
@@ -150,7 +153,7 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
     for (auto& plugin : extra_plugins)
         app->plugins().add(std::move(plugin));
     // Held until the process ends.
-    const auto instance = claim_profile(app);
+    const auto instance = profile ? claim_profile(app, *profile) : nullptr;
     // Only the copy that runs clears what an earlier run left (it crashed, say): a start
     // that handed over has ended above, and the running copy's icons stay.
     if (icons)
