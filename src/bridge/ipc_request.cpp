@@ -7,6 +7,8 @@
 #include "bridge/utf8.h"
 #include "config/naming.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kole::bridge {
@@ -75,6 +77,23 @@ Result<BodyKind> body_kind(const platform::Headers& headers)
     return Error("content type " + *content_type + " is not implemented");
 }
 
+// A page's calls all name the same origin, and each call's head is read twice (before
+// and after its body), so the last origin parsed on this thread is kept. Only a text
+// that parsed is kept; any other is parsed, and refused, each time.
+Result<Url> parse_origin(const std::string& origin)
+{
+    thread_local std::string last_text;
+    thread_local std::optional<Url> last_url;
+    if (last_url && origin == last_text)
+        return *last_url;
+    auto url = Url::parse(origin);
+    if (url) {
+        last_text = origin;
+        last_url = url.value();
+    }
+    return url;
+}
+
 // A call as its headers give it, before the body.
 struct IpcHead {
     InvokeRequest call;
@@ -103,7 +122,7 @@ Result<IpcHead> read_ipc_head(const platform::SchemeRequest& request)
         return Error("missing Origin header");
     if (!is_visible_ascii(*origin))
         return Error("Origin header value must be a string");
-    auto page_url = Url::parse(*origin);
+    auto page_url = parse_origin(*origin);
     if (!page_url)
         return Error("Origin header is not a valid URL");
     call.page_url = std::move(page_url.value());

@@ -247,6 +247,20 @@ TEST(IpcRequest, ReadsAWellFormedCall)
     EXPECT_TRUE(call.window_label.empty());
 }
 
+TEST(IpcRequest, EachCallCarriesItsOwnOrigin)
+{
+    // Calls from pages of two origins in turn, with a refused one between them.
+    const char* const origins[] = { "https://crm.lumeqra.co", "http://127.0.0.1:8080", "https://crm.lumeqra.co" };
+    for (const char* origin : origins) {
+        auto refused = valid_request();
+        set_header(refused, "Origin", "nope");
+        EXPECT_FALSE(read_ipc_call(refused).ok());
+        auto request = valid_request();
+        set_header(request, "Origin", origin);
+        EXPECT_EQ(parsed(request).page_url.origin(), origin);
+    }
+}
+
 TEST(IpcRequest, HeaderNamesMatchInAnyCase)
 {
     auto request = valid_request();
