@@ -17,6 +17,7 @@ void TopDocument::committed(const std::string& url)
 {
     auto parsed = Url::parse(url);
     m_committed = parsed ? std::optional<Url>(std::move(parsed).value()) : std::nullopt;
+    m_committed_text = url;
     m_pending = false;
     ++m_load;
 }
@@ -32,10 +33,15 @@ std::optional<Url> TopDocument::message_sender(std::string_view reported) const
 {
     if (m_pending || !m_committed)
         return std::nullopt;
-    auto sender = Url::parse(reported);
     // An opaque origin ("null") matches nothing, not even itself.
     const std::string origin = m_committed->origin();
-    if (!sender || origin == "null" || sender->origin() != origin)
+    if (origin == "null")
+        return std::nullopt;
+    // Most messages come from the address that committed, which was parsed then.
+    if (reported == m_committed_text)
+        return m_committed;
+    auto sender = Url::parse(reported);
+    if (!sender || sender->origin() != origin)
         return std::nullopt;
     return std::move(sender).value();
 }

@@ -53,6 +53,7 @@ public:
 
 private:
     std::optional<Url> m_committed;
+    std::string m_committed_text;  // as the backend reported it
     bool m_pending = false;
     std::uint64_t m_load = 0;
 };
