@@ -4,6 +4,7 @@
 # building and checking the installer packages needs. Skips apt entirely
 # when everything is already there.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake pkg-config nlohmann-json3-dev libgtk-3-dev libwebkit2gtk-4.1-dev
           libsoup-3.0-dev libidn2-dev xvfb xauth)
@@ -37,6 +38,17 @@ missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
+# Microsoft's SDK packages for the Windows build (tools/windows-sdk/windows-sdk.csproj),
+# restored with the .NET SDK into .sdk/nuget, where the win32 preset reads them. Without
+# dotnet there is no Windows build; run-tests.sh says so and skips it.
+restore_windows_sdk() {
+    command -v dotnet >/dev/null || return 0
+    dotnet restore tools/windows-sdk/windows-sdk.csproj --packages .sdk/nuget --verbosity quiet
+}
+if [[ ${1:-} == --tests ]]; then
+    restore_windows_sdk
+fi
+
 if ((${#missing[@]} == 0)); then
     exit 0
 fi

@@ -13,14 +13,14 @@ using namespace kole::platform::win32;
 namespace {
 
 // Counts destructions, to see that the last Release frees the object and no other.
-class Probe final : public ComObject<wv2::ICoreWebView2ExecuteScriptCompletedHandler,
-                                     wv2::ICoreWebView2WindowCloseRequestedEventHandler> {
+class Probe final : public ComObject<ICoreWebView2ExecuteScriptCompletedHandler,
+                                     ICoreWebView2WindowCloseRequestedEventHandler> {
 public:
     explicit Probe(int& destroyed) : m_destroyed(destroyed) {}
     ~Probe() override { ++m_destroyed; }
 
     HRESULT STDMETHODCALLTYPE Invoke(HRESULT, LPCWSTR) override { return S_OK; }
-    HRESULT STDMETHODCALLTYPE Invoke(wv2::ICoreWebView2*, IUnknown*) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*, IUnknown*) override { return S_FALSE; }
 
 private:
     int& m_destroyed;
@@ -46,10 +46,10 @@ TEST(ComObject, AnswersExactlyTheInterfacesItImplements)
     };
     const Case cases[] = {
         {iid_unknown, S_OK},
-        {wv2::ICoreWebView2ExecuteScriptCompletedHandler::iid, S_OK},
-        {wv2::ICoreWebView2WindowCloseRequestedEventHandler::iid, S_OK},
-        {wv2::ICoreWebView2WebResourceRequestedEventHandler::iid, E_NOINTERFACE},
-        {wv2::ICoreWebView2EnvironmentOptions::iid, E_NOINTERFACE},
+        {__uuidof(ICoreWebView2ExecuteScriptCompletedHandler), S_OK},
+        {__uuidof(ICoreWebView2WindowCloseRequestedEventHandler), S_OK},
+        {__uuidof(ICoreWebView2WebResourceRequestedEventHandler), E_NOINTERFACE},
+        {__uuidof(ICoreWebView2EnvironmentOptions), E_NOINTERFACE},
     };
     for (const auto& c : cases) {
         void* out = reinterpret_cast<void*>(1);
@@ -65,8 +65,8 @@ TEST(ComObject, AnswersExactlyTheInterfacesItImplements)
 
     // Each interface pointer reaches its own Invoke.
     void* close = nullptr;
-    ASSERT_EQ(probe->QueryInterface(wv2::ICoreWebView2WindowCloseRequestedEventHandler::iid, &close), S_OK);
-    EXPECT_EQ(static_cast<wv2::ICoreWebView2WindowCloseRequestedEventHandler*>(close)->Invoke(nullptr, nullptr),
+    ASSERT_EQ(probe->QueryInterface(__uuidof(ICoreWebView2WindowCloseRequestedEventHandler), &close), S_OK);
+    EXPECT_EQ(static_cast<ICoreWebView2WindowCloseRequestedEventHandler*>(close)->Invoke(nullptr, nullptr),
               S_FALSE);
     static_cast<IUnknown*>(close)->Release();
 
@@ -74,13 +74,13 @@ TEST(ComObject, AnswersExactlyTheInterfacesItImplements)
     void* a = nullptr;
     void* b = nullptr;
     probe->QueryInterface(iid_unknown, &a);
-    static_cast<wv2::ICoreWebView2WindowCloseRequestedEventHandler*>(probe)->QueryInterface(iid_unknown, &b);
+    static_cast<ICoreWebView2WindowCloseRequestedEventHandler*>(probe)->QueryInterface(iid_unknown, &b);
     EXPECT_EQ(a, b);
     static_cast<IUnknown*>(a)->Release();
     static_cast<IUnknown*>(b)->Release();
 
     EXPECT_EQ(destroyed, 0);
-    EXPECT_EQ(static_cast<wv2::ICoreWebView2ExecuteScriptCompletedHandler*>(probe)->Release(), 0u);
+    EXPECT_EQ(static_cast<ICoreWebView2ExecuteScriptCompletedHandler*>(probe)->Release(), 0u);
     EXPECT_EQ(destroyed, 1);
 }
 
@@ -88,7 +88,7 @@ TEST(ComObject, CountsReferencesFromManyThreads)
 {
     int destroyed = 0;
     auto* probe = make_com_object<Probe>(destroyed);
-    auto* unknown = static_cast<wv2::ICoreWebView2ExecuteScriptCompletedHandler*>(probe);
+    auto* unknown = static_cast<ICoreWebView2ExecuteScriptCompletedHandler*>(probe);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([unknown] {
@@ -110,18 +110,18 @@ TEST(ComObject, HandlerPassesItsArgumentsOn)
 {
     HRESULT seen_code = S_OK;
     std::wstring seen_text;
-    auto* handler = make_handler<wv2::ICoreWebView2ExecuteScriptCompletedHandler>([&](HRESULT code, LPCWSTR text) {
+    auto* handler = make_handler<ICoreWebView2ExecuteScriptCompletedHandler>([&](HRESULT code, LPCWSTR text) {
         seen_code = code;
         seen_text = text;
         return E_ABORT;
     });
-    wv2::ICoreWebView2ExecuteScriptCompletedHandler* as_interface = handler;
+    ICoreWebView2ExecuteScriptCompletedHandler* as_interface = handler;
     EXPECT_EQ(as_interface->Invoke(E_FAIL, L"\"done\""), E_ABORT);
     EXPECT_EQ(seen_code, E_FAIL);
     EXPECT_EQ(seen_text, L"\"done\"");
 
     void* other = nullptr;
-    EXPECT_EQ(handler->QueryInterface(wv2::ICoreWebView2NavigationStartingEventHandler::iid, &other), E_NOINTERFACE);
+    EXPECT_EQ(handler->QueryInterface(__uuidof(ICoreWebView2NavigationStartingEventHandler), &other), E_NOINTERFACE);
     EXPECT_EQ(handler->Release(), 0u);
 }
 
@@ -162,9 +162,9 @@ TEST(EnvironmentOptions, HandsTheRuntimeItsValues)
 
     // The runtime finds the newer option interfaces by asking for them.
     void* six = nullptr;
-    ASSERT_EQ(options->QueryInterface(wv2::ICoreWebView2EnvironmentOptions6::iid, &six), S_OK);
+    ASSERT_EQ(options->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions6), &six), S_OK);
     BOOL extensions = TRUE;
-    static_cast<wv2::ICoreWebView2EnvironmentOptions6*>(six)->get_AreBrowserExtensionsEnabled(&extensions);
+    static_cast<ICoreWebView2EnvironmentOptions6*>(six)->get_AreBrowserExtensionsEnabled(&extensions);
     EXPECT_EQ(extensions, FALSE);
     static_cast<IUnknown*>(six)->Release();
 

@@ -5,7 +5,10 @@
 // interface adds the methods. Counts are atomic because the runtime may add and
 // release references from its own threads.
 
-#include "platform/win32/webview2_abi.h"
+#include "platform/win32/com_guid.h"
+#include "platform/win32/windows_headers.h"
+
+#include <objidl.h>
 
 #include <atomic>
 #include <functional>
@@ -15,10 +18,21 @@
 
 namespace kole::platform::win32 {
 
-inline constexpr GUID iid_unknown = wv2::guid("{00000000-0000-0000-c000-000000000046}");
+inline constexpr GUID iid_unknown = guid("{00000000-0000-0000-c000-000000000046}");
+
+// The IID of an interface: its `iid` member where the backend declares the interface
+// itself, else its uuid (the SDK's interfaces).
+template<typename Interface>
+const GUID& interface_id()
+{
+    if constexpr (requires { Interface::iid; })
+        return Interface::iid;
+    else
+        return __uuidof(Interface);
+}
 
 // Implements IUnknown for `Interfaces...`, each derived straight from IUnknown and
-// carrying its `iid`. QueryInterface answers IUnknown and exactly those IIDs.
+// carrying an IID (see interface_id). QueryInterface answers IUnknown and exactly those IIDs.
 template<typename... Interfaces>
 class ComObject : public Interfaces... {
     static_assert(sizeof...(Interfaces) > 0);
@@ -36,7 +50,7 @@ public:
         if (iid == iid_unknown)
             *out = static_cast<IUnknown*>(static_cast<First*>(this));
         else
-            ((iid == Interfaces::iid ? (*out = static_cast<Interfaces*>(this), true) : false) || ...);
+            ((iid == interface_id<Interfaces>() ? (*out = static_cast<Interfaces*>(this), true) : false) || ...);
         if (!*out)
             return E_NOINTERFACE;
         AddRef();

@@ -56,6 +56,13 @@ public:
 
     T* detach() { return std::exchange(m_pointer, nullptr); }
 
+    // The same object as interface `U` (by its uuid), or null.
+    template<typename U>
+    ComPtr<U> query() const
+    {
+        return query<U>(__uuidof(U));
+    }
+
     template<typename U>
     ComPtr<U> query(const IID& iid) const
     {

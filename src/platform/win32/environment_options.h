@@ -5,6 +5,7 @@
 // access, custom crash reporting, browser extensions).
 
 #include "platform/win32/com_object.h"
+#include "platform/win32/webview2.h"
 
 #include <string>
 
@@ -24,9 +25,9 @@ struct EnvironmentSettings {
 };
 
 class EnvironmentOptions final
-    : public ComObject<wv2::ICoreWebView2EnvironmentOptions, wv2::ICoreWebView2EnvironmentOptions2,
-                       wv2::ICoreWebView2EnvironmentOptions3, wv2::ICoreWebView2EnvironmentOptions5,
-                       wv2::ICoreWebView2EnvironmentOptions6> {
+    : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions2,
+                       ICoreWebView2EnvironmentOptions3, ICoreWebView2EnvironmentOptions5,
+                       ICoreWebView2EnvironmentOptions6> {
 public:
     explicit EnvironmentOptions(EnvironmentSettings settings) : m_settings(std::move(settings)) {}
 

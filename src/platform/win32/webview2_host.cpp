@@ -18,7 +18,6 @@
 
 namespace kole::platform::win32 {
 
-using namespace wv2;
 
 // Everything the runtime's handlers reach. The handlers hold it weakly: the runtime
 // may call them after the web view wrapper has gone.
@@ -410,16 +409,16 @@ void apply_settings(ICoreWebView2* webview, const WebViewSettings& wanted)
     settings->put_IsZoomControlEnabled(wanted.zoom_hotkeys);
     // Newer settings exist only on newer runtimes; an older one keeps its defaults.
     if (wanted.user_agent) {
-        if (auto two = settings.query<ICoreWebView2Settings2>(ICoreWebView2Settings2::iid))
+        if (auto two = settings.query<ICoreWebView2Settings2>())
             two->put_UserAgent(to_utf16(*wanted.user_agent).c_str());
     }
-    if (auto four = settings.query<ICoreWebView2Settings4>(ICoreWebView2Settings4::iid))
+    if (auto four = settings.query<ICoreWebView2Settings4>())
         four->put_IsGeneralAutofillEnabled(wanted.general_autofill);
-    if (auto five = settings.query<ICoreWebView2Settings5>(ICoreWebView2Settings5::iid))
+    if (auto five = settings.query<ICoreWebView2Settings5>())
         five->put_IsPinchZoomEnabled(wanted.zoom_hotkeys);
-    if (auto six = settings.query<ICoreWebView2Settings6>(ICoreWebView2Settings6::iid))
+    if (auto six = settings.query<ICoreWebView2Settings6>())
         six->put_IsSwipeNavigationEnabled(FALSE);
-    if (auto nine = settings.query<ICoreWebView2Settings9>(ICoreWebView2Settings9::iid))
+    if (auto nine = settings.query<ICoreWebView2Settings9>())
         nine->put_IsNonClientRegionSupportEnabled(TRUE);
 }
 
@@ -453,7 +452,7 @@ void add_scheme_filters(ICoreWebView2* webview, const std::vector<std::string>& 
                         window::SchemeSecurity security, Registrations& registrations)
 {
     ComPtr<ICoreWebView2> core = ComPtr<ICoreWebView2>::retain(webview);
-    auto newer = core.query<ICoreWebView2_22>(ICoreWebView2_22::iid);
+    auto newer = core.query<ICoreWebView2_22>();
     for (const auto& scheme : schemes) {
         const std::wstring filter = to_utf16(window::webview2_scheme_filter(scheme, security));
         // With request source kinds, requests from workers are caught as well.
@@ -650,7 +649,7 @@ Result<void> start_runtime(const StatePtr& state)
     fit_to_host(*state);
 
     apply_settings(state->webview.get(), state->options.settings);
-    if (auto four = state->controller.query<ICoreWebView2Controller4>(ICoreWebView2Controller4::iid))
+    if (auto four = state->controller.query<ICoreWebView2Controller4>())
         four->put_AllowExternalDrop(state->options.settings.external_drop);
     if (auto registered = register_handlers(state); !registered)
         return runtime_failure(registered.error());

@@ -38,8 +38,8 @@ Result<EnvironmentFactory> EnvironmentFactory::load(const std::filesystem::path&
     return Error("Could not find the webview runtime, make sure it is installed");
 }
 
-HRESULT EnvironmentFactory::create(PCWSTR user_data_folder, wv2::ICoreWebView2EnvironmentOptions* options,
-                                   wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) const
+HRESULT EnvironmentFactory::create(PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+                                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) const
 {
     if (m_loader_entry)
         return m_loader_entry(nullptr, user_data_folder, options, handler);

@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 #include "platform/win32/native_library.h"
-#include "platform/win32/webview2_abi.h"
+#include "platform/win32/webview2.h"
 
 #include <filesystem>
 #include <optional>
@@ -31,8 +31,8 @@ public:
 
     // Starts creating the environment; `handler` receives it on the calling thread's
     // message loop.
-    HRESULT create(PCWSTR user_data_folder, wv2::ICoreWebView2EnvironmentOptions* options,
-                   wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) const;
+    HRESULT create(PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
+                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) const;
 
     // True when the loader library beside the executable is used.
     bool uses_loader_library() const { return m_loader_entry != nullptr; }
@@ -40,10 +40,10 @@ public:
 private:
     using ClientEntry = HRESULT STDAPICALLTYPE(BOOL check_running_instance, int runtime_kind,
                                                PCWSTR user_data_folder, IUnknown* options,
-                                               wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+                                               ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
     using LoaderEntry = HRESULT STDAPICALLTYPE(PCWSTR browser_executable_folder, PCWSTR user_data_folder,
-                                               wv2::ICoreWebView2EnvironmentOptions* options,
-                                               wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+                                               ICoreWebView2EnvironmentOptions* options,
+                                               ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 
     EnvironmentFactory(NativeLibrary library) : m_library(std::move(library)) {}
 

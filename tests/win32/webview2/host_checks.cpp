@@ -678,13 +678,9 @@ TEST(WebView2Host, KeysThatAreMenuAcceleratorsNeverReachThePage)
 {
     auto fixture = created();
     ASSERT_TRUE(fixture);
-    using wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN;
-    using wv2::COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP;
-    using wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN;
-    using wv2::COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP;
     struct Case {
         const char* name;
-        wv2::COREWEBVIEW2_KEY_EVENT_KIND kind;
+        COREWEBVIEW2_KEY_EVENT_KIND kind;
         UINT key;
         bool offered;
         bool handled;
@@ -860,17 +856,17 @@ TEST(WebView2Host, ReloadsTheStartAddressWhenThePageProcessDiesAsTheHookAllows)
     ASSERT_TRUE(fixture);
     const auto navigations = standin::recorded().navigations.size();
     EXPECT_TRUE(fixture->host->page_responsive());
-    standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
+    standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE);
     pump();
     EXPECT_EQ(fixture->process_gone, 0);  // only an exited page process counts
     EXPECT_FALSE(fixture->host->page_responsive()) << "a hung page cannot hold the window";
     standin::finish_navigation(L"https://crm.lumeqra.co/");
     EXPECT_TRUE(fixture->host->page_responsive()) << "a new document answers again";
-    standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
     pump();
     ASSERT_EQ(standin::recorded().navigations.size(), navigations + 1);
     EXPECT_EQ(standin::recorded().navigations.back(), L"https://crm.lumeqra.co/");
-    standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
+    standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED);
     pump();
     EXPECT_EQ(fixture->process_gone, 2);
     EXPECT_EQ(standin::recorded().navigations.size(), navigations + 1);  // the hook refused the second
@@ -886,7 +882,7 @@ TEST(WebView2Host, ANewWebViewTakesOverWhenTheBrowserProcessDiesAsTheHookAllows)
     };
     const auto first_wiring = wiring(standin::recorded().calls);
     const auto before = standin::recorded().calls.size();
-    standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
     EXPECT_EQ(count("CreateCoreWebView2Controller"), 1) << "not inside the runtime's event";
     pump();
     EXPECT_EQ(fixture->process_gone, 1);
@@ -905,7 +901,7 @@ TEST(WebView2Host, ANewWebViewTakesOverWhenTheBrowserProcessDiesAsTheHookAllows)
     EXPECT_EQ(answer->status, 200);
 
     // The hook refuses the next: the shell does not keep starting runtimes.
-    standin::raise_process_failed(wv2::COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
     pump();
     EXPECT_EQ(fixture->process_gone, 2);
     EXPECT_EQ(count("CreateCoreWebView2Controller"), 2);

@@ -4,6 +4,8 @@
 
 #include "platform/win32/environment_options.h"
 
+#include <webview2_stubs.h>
+
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include <string>
 
 using namespace kole::platform::win32;
-using namespace kole::platform::win32::wv2;
 
 namespace standin {
 
@@ -165,12 +166,12 @@ HRESULT registration(std::string call)
         return S_OK;                                                                                                  \
     }
 
-class Settings final : public Object<ICoreWebView2Settings9> {
+class Settings final : public Object<webview2_stub::Stub<ICoreWebView2Settings9>> {
 public:
     Settings()
-        : Object({ICoreWebView2Settings::iid, ICoreWebView2Settings2::iid, ICoreWebView2Settings3::iid,
-                  ICoreWebView2Settings4::iid, ICoreWebView2Settings5::iid, ICoreWebView2Settings6::iid,
-                  ICoreWebView2Settings7::iid, ICoreWebView2Settings8::iid, ICoreWebView2Settings9::iid})
+        : Object({__uuidof(ICoreWebView2Settings), __uuidof(ICoreWebView2Settings2), __uuidof(ICoreWebView2Settings3),
+                  __uuidof(ICoreWebView2Settings4), __uuidof(ICoreWebView2Settings5), __uuidof(ICoreWebView2Settings6),
+                  __uuidof(ICoreWebView2Settings7), __uuidof(ICoreWebView2Settings8), __uuidof(ICoreWebView2Settings9)})
     {
     }
     STANDIN_FLAG(Settings, IsScriptEnabled)
@@ -199,21 +200,21 @@ public:
     HRESULT STDMETHODCALLTYPE put_HiddenPdfToolbarItems(COREWEBVIEW2_PDF_TOOLBAR_ITEMS) override { return S_OK; }
 };
 
-class WebView final : public Object<ICoreWebView2_22> {
+class WebView final : public Object<webview2_stub::Stub<ICoreWebView2_22>> {
 public:
     WebView() : Object(iids()) {}
 
     static std::vector<GUID> iids()
     {
-        std::vector<GUID> list = {ICoreWebView2::iid};
+        std::vector<GUID> list = {__uuidof(ICoreWebView2)};
         if (world().behaviour.newer_interfaces)
-            list.insert(list.end(), {ICoreWebView2_2::iid, ICoreWebView2_3::iid, ICoreWebView2_4::iid,
-                                     ICoreWebView2_5::iid, ICoreWebView2_6::iid, ICoreWebView2_7::iid,
-                                     ICoreWebView2_8::iid, ICoreWebView2_9::iid, ICoreWebView2_10::iid,
-                                     ICoreWebView2_11::iid, ICoreWebView2_12::iid, ICoreWebView2_13::iid,
-                                     ICoreWebView2_14::iid, ICoreWebView2_15::iid, ICoreWebView2_16::iid,
-                                     ICoreWebView2_17::iid, ICoreWebView2_18::iid, ICoreWebView2_19::iid,
-                                     ICoreWebView2_20::iid, ICoreWebView2_21::iid, ICoreWebView2_22::iid});
+            list.insert(list.end(), {__uuidof(ICoreWebView2_2), __uuidof(ICoreWebView2_3), __uuidof(ICoreWebView2_4),
+                                     __uuidof(ICoreWebView2_5), __uuidof(ICoreWebView2_6), __uuidof(ICoreWebView2_7),
+                                     __uuidof(ICoreWebView2_8), __uuidof(ICoreWebView2_9), __uuidof(ICoreWebView2_10),
+                                     __uuidof(ICoreWebView2_11), __uuidof(ICoreWebView2_12), __uuidof(ICoreWebView2_13),
+                                     __uuidof(ICoreWebView2_14), __uuidof(ICoreWebView2_15), __uuidof(ICoreWebView2_16),
+                                     __uuidof(ICoreWebView2_17), __uuidof(ICoreWebView2_18), __uuidof(ICoreWebView2_19),
+                                     __uuidof(ICoreWebView2_20), __uuidof(ICoreWebView2_21), __uuidof(ICoreWebView2_22)});
         return list;
     }
 
@@ -324,13 +325,13 @@ public:
     }
 };
 
-class Controller final : public Object<ICoreWebView2Controller4> {
+class Controller final : public Object<webview2_stub::Stub<ICoreWebView2Controller4>> {
 public:
     Controller()
         : Object(world().behaviour.newer_interfaces
-                     ? std::vector<GUID> {ICoreWebView2Controller::iid, ICoreWebView2Controller2::iid,
-                                          ICoreWebView2Controller3::iid, ICoreWebView2Controller4::iid}
-                     : std::vector<GUID> {ICoreWebView2Controller::iid})
+                     ? std::vector<GUID> {__uuidof(ICoreWebView2Controller), __uuidof(ICoreWebView2Controller2),
+                                          __uuidof(ICoreWebView2Controller3), __uuidof(ICoreWebView2Controller4)}
+                     : std::vector<GUID> {__uuidof(ICoreWebView2Controller)})
     {
     }
     HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override { *visible = world().recorded.visible; return S_OK; }
@@ -429,9 +430,9 @@ HWND make_browser_window(HWND parent)
     return window;
 }
 
-class Response final : public Object<ICoreWebView2WebResourceResponse> {
+class Response final : public Object<webview2_stub::Stub<ICoreWebView2WebResourceResponse>> {
 public:
-    Response(std::shared_ptr<ResourceAnswer> answer) : Object({ICoreWebView2WebResourceResponse::iid}), answer(answer) {}
+    Response(std::shared_ptr<ResourceAnswer> answer) : Object({__uuidof(ICoreWebView2WebResourceResponse)}), answer(answer) {}
     HRESULT STDMETHODCALLTYPE get_Content(IStream**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders**) override { return E_NOTIMPL; }
@@ -442,9 +443,9 @@ public:
     std::shared_ptr<ResourceAnswer> answer;
 };
 
-class Environment final : public Object<ICoreWebView2Environment> {
+class Environment final : public Object<webview2_stub::Stub<ICoreWebView2Environment>> {
 public:
-    Environment() : Object({ICoreWebView2Environment::iid}) {}
+    Environment() : Object({__uuidof(ICoreWebView2Environment)}) {}
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
     {
@@ -481,9 +482,9 @@ public:
 
 // Event arguments.
 
-class Deferral final : public Object<ICoreWebView2Deferral> {
+class Deferral final : public Object<webview2_stub::Stub<ICoreWebView2Deferral>> {
 public:
-    explicit Deferral(std::shared_ptr<ResourceAnswer> answer) : Object({ICoreWebView2Deferral::iid}), m_answer(answer) {}
+    explicit Deferral(std::shared_ptr<ResourceAnswer> answer) : Object({__uuidof(ICoreWebView2Deferral)}), m_answer(answer) {}
     HRESULT STDMETHODCALLTYPE Complete() override
     {
         if (m_answer->completed)
@@ -498,10 +499,10 @@ private:
 
 using HeaderList = std::vector<std::pair<std::wstring, std::wstring>>;
 
-class HeaderIterator final : public Object<ICoreWebView2HttpHeadersCollectionIterator> {
+class HeaderIterator final : public Object<webview2_stub::Stub<ICoreWebView2HttpHeadersCollectionIterator>> {
 public:
     explicit HeaderIterator(HeaderList headers)
-        : Object({ICoreWebView2HttpHeadersCollectionIterator::iid}), m_headers(std::move(headers)) {}
+        : Object({__uuidof(ICoreWebView2HttpHeadersCollectionIterator)}), m_headers(std::move(headers)) {}
     HRESULT STDMETHODCALLTYPE GetCurrentHeader(LPWSTR* name, LPWSTR* value) override
     {
         if (m_at >= m_headers.size())
@@ -523,10 +524,10 @@ private:
     std::size_t m_at = 0;
 };
 
-class RequestHeaders final : public Object<ICoreWebView2HttpRequestHeaders> {
+class RequestHeaders final : public Object<webview2_stub::Stub<ICoreWebView2HttpRequestHeaders>> {
 public:
     explicit RequestHeaders(HeaderList headers)
-        : Object({ICoreWebView2HttpRequestHeaders::iid}), m_headers(std::move(headers)) {}
+        : Object({__uuidof(ICoreWebView2HttpRequestHeaders)}), m_headers(std::move(headers)) {}
     HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR, LPWSTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR, ICoreWebView2HttpHeadersCollectionIterator**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Contains(LPCWSTR, BOOL*) override { return E_NOTIMPL; }
@@ -588,13 +589,13 @@ private:
     DWORD m_home = GetCurrentThreadId();
 };
 
-class Request final : public Object<ICoreWebView2WebResourceRequest> {
+class Request final : public Object<webview2_stub::Stub<ICoreWebView2WebResourceRequest>> {
 public:
     Request(std::wstring method, std::wstring uri, HeaderList headers, std::string body)
-        : Object({ICoreWebView2WebResourceRequest::iid})
+        : Object({__uuidof(ICoreWebView2WebResourceRequest)})
         , m_method(std::move(method)), m_uri(std::move(uri)), m_headers(std::move(headers)), m_body(std::move(body)) {}
     Request(std::wstring method, std::wstring uri, std::shared_ptr<const std::string> body, BodyStream shape)
-        : Object({ICoreWebView2WebResourceRequest::iid})
+        : Object({__uuidof(ICoreWebView2WebResourceRequest)})
         , m_method(std::move(method)), m_uri(std::move(uri)), m_streamed(std::move(body)), m_shape(std::move(shape)) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { *uri = copy(m_uri); return S_OK; }
     HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
@@ -628,10 +629,10 @@ private:
     BodyStream m_shape;
 };
 
-class ResourceRequested final : public Object<ICoreWebView2WebResourceRequestedEventArgs> {
+class ResourceRequested final : public Object<webview2_stub::Stub<ICoreWebView2WebResourceRequestedEventArgs>> {
 public:
     ResourceRequested(Request* request, std::shared_ptr<ResourceAnswer> answer)
-        : Object({ICoreWebView2WebResourceRequestedEventArgs::iid}), m_request(request), m_answer(answer) {}
+        : Object({__uuidof(ICoreWebView2WebResourceRequestedEventArgs)}), m_request(request), m_answer(answer) {}
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override
     {
         m_request->AddRef();
@@ -669,10 +670,10 @@ private:
     std::shared_ptr<ResourceAnswer> m_answer;
 };
 
-class WebMessage final : public Object<ICoreWebView2WebMessageReceivedEventArgs> {
+class WebMessage final : public Object<webview2_stub::Stub<ICoreWebView2WebMessageReceivedEventArgs>> {
 public:
     WebMessage(std::wstring source, std::wstring text)
-        : Object({ICoreWebView2WebMessageReceivedEventArgs::iid}), m_source(std::move(source)), m_text(std::move(text)) {}
+        : Object({__uuidof(ICoreWebView2WebMessageReceivedEventArgs)}), m_source(std::move(source)), m_text(std::move(text)) {}
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override { *source = copy(m_source); return S_OK; }
     HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override { *json = copy(L"\"" + m_text + L"\""); return S_OK; }
     HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) override { *text = copy(m_text); return S_OK; }
@@ -682,9 +683,9 @@ private:
     std::wstring m_text;
 };
 
-class NewWindow final : public Object<ICoreWebView2NewWindowRequestedEventArgs> {
+class NewWindow final : public Object<webview2_stub::Stub<ICoreWebView2NewWindowRequestedEventArgs>> {
 public:
-    explicit NewWindow(std::wstring uri) : Object({ICoreWebView2NewWindowRequestedEventArgs::iid}), m_uri(std::move(uri)) {}
+    explicit NewWindow(std::wstring uri) : Object({__uuidof(ICoreWebView2NewWindowRequestedEventArgs)}), m_uri(std::move(uri)) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { *uri = copy(m_uri); return S_OK; }
     HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2* window) override { gave_window = window != nullptr; return S_OK; }
     HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** window) override { *window = nullptr; return S_OK; }
@@ -697,10 +698,10 @@ private:
     std::wstring m_uri;
 };
 
-class NavigationStarting final : public Object<ICoreWebView2NavigationStartingEventArgs> {
+class NavigationStarting final : public Object<webview2_stub::Stub<ICoreWebView2NavigationStartingEventArgs>> {
 public:
     explicit NavigationStarting(std::wstring uri)
-        : Object({ICoreWebView2NavigationStartingEventArgs::iid}), m_uri(std::move(uri)) {}
+        : Object({__uuidof(ICoreWebView2NavigationStartingEventArgs)}), m_uri(std::move(uri)) {}
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { *uri = copy(m_uri); return S_OK; }
     HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override { *value = FALSE; return S_OK; }
     HRESULT STDMETHODCALLTYPE get_IsRedirected(BOOL* value) override { *value = FALSE; return S_OK; }
@@ -717,10 +718,10 @@ private:
     std::wstring m_uri;
 };
 
-class AcceleratorKey final : public Object<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+class AcceleratorKey final : public Object<webview2_stub::Stub<ICoreWebView2AcceleratorKeyPressedEventArgs>> {
 public:
     AcceleratorKey(COREWEBVIEW2_KEY_EVENT_KIND kind, UINT key)
-        : Object({ICoreWebView2AcceleratorKeyPressedEventArgs::iid}), m_kind(kind), m_key(key) {}
+        : Object({__uuidof(ICoreWebView2AcceleratorKeyPressedEventArgs)}), m_kind(kind), m_key(key) {}
     HRESULT STDMETHODCALLTYPE get_KeyEventKind(COREWEBVIEW2_KEY_EVENT_KIND* kind) override { *kind = m_kind; return S_OK; }
     HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override { *key = m_key; return S_OK; }
     HRESULT STDMETHODCALLTYPE get_KeyEventLParam(INT* lparam) override { *lparam = 1; return S_OK; }
@@ -738,10 +739,10 @@ private:
     UINT m_key;
 };
 
-class ProcessFailed final : public Object<ICoreWebView2ProcessFailedEventArgs> {
+class ProcessFailed final : public Object<webview2_stub::Stub<ICoreWebView2ProcessFailedEventArgs>> {
 public:
     explicit ProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
-        : Object({ICoreWebView2ProcessFailedEventArgs::iid}), m_kind(kind) {}
+        : Object({__uuidof(ICoreWebView2ProcessFailedEventArgs)}), m_kind(kind) {}
     HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override
     {
         *kind = m_kind;
@@ -752,12 +753,12 @@ private:
     COREWEBVIEW2_PROCESS_FAILED_KIND m_kind;
 };
 
-class Empty final : public Object<ICoreWebView2ContentLoadingEventArgs> {
+class Empty final : public Object<webview2_stub::Stub<ICoreWebView2ContentLoadingEventArgs>> {
 public:
     Empty() : Object({}) {}
 };
 
-class EmptyCompleted final : public Object<ICoreWebView2NavigationCompletedEventArgs> {
+class EmptyCompleted final : public Object<webview2_stub::Stub<ICoreWebView2NavigationCompletedEventArgs>> {
 public:
     EmptyCompleted() : Object({}) {}
 };
@@ -900,7 +901,7 @@ HRESULT create_environment(PCWSTR browser_folder, PCWSTR user_data_folder, ICore
             CoTaskMemFree(text);
         }
         ICoreWebView2EnvironmentOptions6* six = nullptr;
-        if (SUCCEEDED(options->QueryInterface(ICoreWebView2EnvironmentOptions6::iid, reinterpret_cast<void**>(&six)))) {
+        if (SUCCEEDED(options->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions6), reinterpret_cast<void**>(&six)))) {
             BOOL enabled = TRUE;
             six->get_AreBrowserExtensionsEnabled(&enabled);
             recorded.browser_extensions_enabled = enabled;
@@ -936,7 +937,7 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     standin::record("CreateWebViewEnvironmentWithOptionsInternal " + std::to_string(runtime_kind));
     ICoreWebView2EnvironmentOptions* typed = nullptr;
     if (options)
-        options->QueryInterface(ICoreWebView2EnvironmentOptions::iid, reinterpret_cast<void**>(&typed));
+        options->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions), reinterpret_cast<void**>(&typed));
     const HRESULT result = create_environment(nullptr, user_data_folder, typed, handler);
     if (typed)
         typed->Release();

@@ -5,7 +5,7 @@
 // the interfaces the web view host uses, records every call, and lets a test play
 // the runtime's side. It never ships.
 
-#include "platform/win32/webview2_abi.h"
+#include "platform/win32/webview2.h"
 
 #include <atomic>
 #include <cstdint>
@@ -102,12 +102,12 @@ KOLE_STANDIN_API void raise_window_close_requested();
 // Returns whether the host cancelled the navigation.
 KOLE_STANDIN_API bool raise_navigation_starting(const std::wstring& uri);
 KOLE_STANDIN_API void finish_navigation(const std::wstring& uri);
-KOLE_STANDIN_API void raise_process_failed(kole::platform::win32::wv2::COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+KOLE_STANDIN_API void raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
 // Adds another of the runtime's windows (with its own drop target) in the controller's
 // parent, as the runtime does when it starts another part of itself.
 KOLE_STANDIN_API HWND add_browser_window();
 // A key press the page would get; returns whether the host marked it handled.
-KOLE_STANDIN_API bool raise_accelerator_key(kole::platform::win32::wv2::COREWEBVIEW2_KEY_EVENT_KIND kind,
+KOLE_STANDIN_API bool raise_accelerator_key(COREWEBVIEW2_KEY_EVENT_KIND kind,
                                             UINT virtual_key);
 
 }  // namespace standin
