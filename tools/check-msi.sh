@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Windows installer: its tables hold the stamped executable, the Start-menu
-# shortcut with its AppUserModel ID and the ID's registration; then, in a fresh wine
+# shortcut with its AppUserModel ID and toast activator CLSID, the ID's registration
+# and the activator's local server; then, in a fresh wine
 # prefix, a silent install puts the files and registry values in place, a next version
 # built here replaces it (one product stays, with the new executable), the package
 # replaces that again when downgrades are allowed (else it is refused), and a silent
@@ -30,6 +31,14 @@ expect "$property" $'\tStartMenuShortcut\t\\{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F
 expect "$registry" $'\t1\tSoftware\\\\Classes\\\\AppUserModelId\\\\co\\.lumeqra\\.crm\\\\?\tDisplayName\tKOLE-CRM\t' \
     "no DisplayName registration"
 expect "$registry" $'\tIconUri\t' "no IconUri registration"
+# The toast activator's CLSID, as the program defines it.
+clsid=$(grep -o -E '"\{[0-9A-F-]{36}\}"' "$tools/../src/config/identity.h" | tr -d '"')
+[[ -n $clsid ]] || fail "no toast activator CLSID in src/config/identity.h"
+clsid_re=$(sed 's/[{}]/\\&/g' <<<"$clsid")
+expect "$property" $'\tStartMenuShortcut\t\\{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3\\} 26\t'"$clsid_re" \
+    "the shortcut has no toast activator CLSID"
+expect "$registry" $'\t1\tSoftware\\\\Classes\\\\CLSID\\\\'"$clsid_re"$'\\\\LocalServer32\t\t"\\[INSTALLDIR\\]kole_crm\\.exe"\t' \
+    "no LocalServer32 registration of the toast activator"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,6 +60,10 @@ wineserver -w
 [[ -f "$menu/KOLE-CRM.lnk" ]] || fail "no Start-menu shortcut"
 grep -q -A3 'AppUserModelId\\\\co.lumeqra.crm\]' "$WINEPREFIX/user.reg" || fail "no AppUserModelId key"
 grep -q '"DisplayName"="KOLE-CRM"' "$WINEPREFIX/user.reg" || fail "no DisplayName value"
+# wine's registry file doubles each backslash.
+server_key="CLSID\\\\$clsid\\\\LocalServer32]"
+grep -i -F -A3 "$server_key" "$WINEPREFIX/user.reg" | grep -q -F 'KOLE-CRM\\kole_crm.exe' \
+    || fail "no LocalServer32 of the toast activator naming the installed executable"
 
 # How many products of this name the installer has on record for the user.
 products() { cat "$WINEPREFIX"/*.reg | grep -c '"ProductName"="KOLE-CRM"' || true; }
@@ -90,5 +103,6 @@ wineserver -w
 [[ ! -e "$programs/KOLE-CRM" ]] || fail "the program folder is left after uninstall"
 [[ ! -e "$menu/KOLE-CRM.lnk" ]] || fail "the shortcut is left after uninstall"
 ! grep -q 'AppUserModelId\\\\co.lumeqra.crm\]' "$WINEPREFIX/user.reg" || fail "the registration is left after uninstall"
+! grep -q -i -F "$server_key" "$WINEPREFIX/user.reg" || fail "the toast activator's registration is left after uninstall"
 [[ $(products) == 0 ]] || fail "the product is still on record after uninstall"
 echo "check-msi: $package passed ($(stat -c %s "$package") bytes)"

@@ -158,6 +158,8 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
     // that handed over has ended above, and the running copy's icons stay.
     if (icons)
         icons->remove_stale();
+    if (profile)
+        platform::register_toast_identity(product_name, std::string(config::identifier), profile->cache);
     apply_runtime_environment(app->context());
 
     auto runtime = platform::create_runtime();

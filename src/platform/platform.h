@@ -383,6 +383,12 @@ const Result<std::filesystem::path>& remembered_executable_path();
 std::shared_ptr<ToastDelivery> create_toast_delivery(const std::string& app_name,
                                                                    const std::string& identifier);
 
+// Makes the program known to the desktop's notifications where the platform needs
+// that and nothing has done it yet (Windows: the identity's registry key, written only
+// when missing, its icon kept in `cache_folder`). Elsewhere it does nothing.
+void register_toast_identity(const std::string& app_name, const std::string& identifier,
+                             const std::filesystem::path& cache_folder);
+
 // Sets a variable in the process environment (read by the web view runtime).
 void set_environment_variable(const std::string& name, const std::string& value);
 

@@ -3,7 +3,8 @@
 // Fake Windows Runtime classes for toast delivery: the activation factories of the
 // XML document, the toast and the toast manager, and the objects they make. Each
 // records the calls the backend makes; the toast can fire its handlers from any
-// thread. One FakeToastRuntime is current at a time.
+// thread, a dismissal with the reason the test picks. The record the fake activation
+// call serves (`current_record`) is set by the test that uses it.
 
 #include "platform/win32/activation_factory.h"
 #include "platform/win32/com_object.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,9 +46,31 @@ struct ActivationFactory : IActivationFactory {
     static constexpr GUID iid = guid("{00000035-0000-0000-c000-000000000046}");
 };
 
+struct ToastRecord;
+inline ToastRecord* current_record = nullptr;
+void record_document(ToastRecord& record, std::wstring document);
+
 class XmlDocument final : public Inspectable<winrt::IXmlDocument, winrt::IXmlDocumentIO> {
 public:
-    HRESULT STDMETHODCALLTYPE LoadXml(HSTRING) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LoadXml(HSTRING xml) override
+    {
+        if (current_record)
+            record_document(*current_record, text_of(xml));
+        return S_OK;
+    }
+};
+
+class DismissedEventArgs final : public Inspectable<winrt::IToastDismissedEventArgs> {
+public:
+    explicit DismissedEventArgs(winrt::ToastDismissalReason reason) : m_reason(reason) {}
+    HRESULT STDMETHODCALLTYPE get_Reason(winrt::ToastDismissalReason* reason) override
+    {
+        *reason = m_reason;
+        return S_OK;
+    }
+
+private:
+    const winrt::ToastDismissalReason m_reason;
 };
 
 class XmlDocumentFactory final : public Inspectable<ActivationFactory> {
@@ -110,8 +134,10 @@ public:
         return m_handlers[event];
     }
 
-    // Calls the handler as the runtime does: through its Invoke slot, holding a reference.
-    HRESULT fire(Event event)
+    // Calls the handler as the runtime does: through its Invoke slot, holding a
+    // reference. A dismissal carries `reason`, or no arguments at all when it is empty.
+    HRESULT fire(Event event,
+                 std::optional<winrt::ToastDismissalReason> reason = winrt::ToastDismissalReason::user_canceled)
     {
         auto target = handler(event);
         if (!target)
@@ -119,8 +145,12 @@ public:
         switch (event) {
         case activated:
             return static_cast<winrt::ActivatedHandler*>(target.get())->Invoke(this, nullptr);
-        case dismissed:
-            return static_cast<winrt::DismissedHandler*>(target.get())->Invoke(this, nullptr);
+        case dismissed: {
+            auto arguments = reason ? ComPtr<winrt::IToastDismissedEventArgs>::adopt(
+                                          make_com_object<DismissedEventArgs>(*reason))
+                                    : nullptr;
+            return static_cast<winrt::DismissedHandler*>(target.get())->Invoke(this, arguments.get());
+        }
         case failed:
             return static_cast<winrt::FailedHandler*>(target.get())->Invoke(this, nullptr);
         }
@@ -184,7 +214,14 @@ struct ToastRecord {
     std::vector<Toast*> hidden;
     std::vector<std::wstring> notifier_ids;
     std::vector<HistoryRemoval> removals;
+    std::vector<std::wstring> documents;  // as LoadXml got them
 };
+
+inline void record_document(ToastRecord& record, std::wstring document)
+{
+    std::lock_guard lock(record.mutex);
+    record.documents.push_back(std::move(document));
+}
 
 class Notifier final : public Inspectable<winrt::IToastNotifier> {
 public:
@@ -266,9 +303,6 @@ public:
 private:
     ToastRecord& m_record;
 };
-
-// The record the fake activation call serves; set by the test that uses it.
-inline ToastRecord* current_record = nullptr;
 
 inline HRESULT WINAPI get_activation_factory(HSTRING class_name, REFIID, void** factory)
 {

@@ -1,14 +1,20 @@
 // Toast delivery against fake runtime classes: the handlers each toast gets and where
-// their events go, Tag and Group, withdrawal, and the bounded set of live toasts.
+// their events go, the dismissal's reason, clicks through the activator, Tag and Group,
+// withdrawal, and the bounded set of live toasts.
 
 #include "fake_toast_runtime.h"
 #include "notification/toast_tag.h"
 #include "platform/win32/text.h"
+#include "platform/win32/toast_activator.h"
 #include "platform/win32/toast_delivery_windows.h"
+#include "platform/win32/toast_launch.h"
 
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +27,7 @@ using fake::Toast;
 
 constexpr char identifier[] = "co.lumeqra.crm";
 constexpr char origin[] = "https://crm.lumeqra.co";
+constexpr std::uint64_t run = 0x5eed;
 
 class ToastEvents : public testing::Test {
 protected:
@@ -29,7 +36,7 @@ protected:
         fake::live_objects = 0;
         fake::current_record = &m_record;
         m_delivery = std::make_unique<WinrtToastDelivery>(
-            identifier, ToastSystem {&fake::calls, &m_slots, 10, [](std::function<void()> task) { task(); }});
+            identifier, ToastSystem {&fake::calls, &m_slots, 10, [](std::function<void()> task) { task(); }, run});
         m_delivery->set_event_sink([this](const platform::ToastEvent& event) {
             m_events.push_back(event);
             m_event_threads.push_back(GetCurrentThreadId());
@@ -172,7 +179,7 @@ TEST_F(ToastEvents, FlushWaitsForToastsHandedToWorkers)
                                          Sleep(50);
                                          task();
                                      });
-                                 }});
+                                 }, run});
     show(1);
     show(2);
     m_delivery->flush(std::chrono::seconds(30));
@@ -184,14 +191,114 @@ TEST_F(ToastEvents, FlushWaitsForToastsHandedToWorkers)
         worker.join();
 }
 
-TEST_F(ToastEvents, TaggedToastCarriesHashedTagAndShortGroup)
+TEST_F(ToastEvents, EveryToastCarriesATagAndShortGroup)
 {
     show(1, "deal-1");
     show(2);
     ASSERT_TRUE(pump_until(2));
     EXPECT_EQ(toast(0).tag(), to_utf16(notification::toast_tag("deal-1")));
     EXPECT_EQ(toast(0).group(), L"crm.lumeqra.co");
-    EXPECT_FALSE(toast(1).tag_set());
+    EXPECT_EQ(toast(1).tag(), L"r0000000000005eed-2");
+    EXPECT_EQ(toast(1).group(), L"crm.lumeqra.co");
+    // The untagged toast replaces nothing: both are followed.
+    EXPECT_EQ(m_delivery->live_toasts(), 2u);
+}
+
+TEST_F(ToastEvents, DismissalReasonDecidesWhetherTheToastEnds)
+{
+    struct Case {
+        std::optional<winrt::ToastDismissalReason> reason;
+        bool closed;
+    };
+    const Case cases[] = {
+        {winrt::ToastDismissalReason::user_canceled, true},
+        {winrt::ToastDismissalReason::application_hidden, true},
+        {winrt::ToastDismissalReason::timed_out, false},  // in the notification centre
+        {std::nullopt, true},                             // no reason to read
+    };
+    std::uint64_t id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(id);
+        m_events.clear();
+        show(++id);
+        ASSERT_TRUE(pump_until(1));
+        auto& shown = toast(id - 1);
+        EXPECT_EQ(shown.fire(Toast::dismissed, c.reason), S_OK);
+        pump_until(c.closed ? 2 : 0);
+        if (c.closed) {
+            ASSERT_EQ(m_events.size(), 2u);
+            EXPECT_EQ(m_events[1].kind, Kind::closed);
+            EXPECT_EQ(shown.attached(), 0);
+            continue;
+        }
+        EXPECT_EQ(m_events.size(), 1u);
+        EXPECT_EQ(shown.attached(), 3);
+        // Clicked later from the notification centre, then removed from there.
+        std::thread([&] { shown.fire(Toast::activated); }).join();
+        ASSERT_TRUE(pump_until(2));
+        EXPECT_EQ(m_events[1].kind, Kind::clicked);
+        EXPECT_EQ(m_events[1].id, id);
+        shown.fire(Toast::dismissed, winrt::ToastDismissalReason::user_canceled);
+        ASSERT_TRUE(pump_until(3));
+        EXPECT_EQ(m_events[2].kind, Kind::closed);
+        EXPECT_EQ(shown.attached(), 0);
+    }
+    EXPECT_EQ(m_delivery->live_toasts(), 0u);
+}
+
+TEST_F(ToastEvents, DocumentCarriesTheLaunchArgumentOfItsToast)
+{
+    show(3);
+    std::lock_guard lock(m_record.mutex);
+    ASSERT_EQ(m_record.documents.size(), 1u);
+    EXPECT_TRUE(m_record.documents[0].starts_with(L"<toast launch=\"kole-toast:0000000000005eed:3\" "))
+        << to_utf8(m_record.documents[0]);
+}
+
+// The activator as COM hands it out: a class object registered for the process, made
+// through CoCreateInstance on the program's CLSID.
+TEST_F(ToastEvents, ActivatorClickReachesTheToastOnceOrRaisesTheWindow)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    int raised = 0;
+    set_toast_window_raise([&raised] { ++raised; });
+    {
+        ToastActivatorRegistration registration;
+        ASSERT_EQ(registration.result(), S_OK);
+        ComPtr<winrt::INotificationActivationCallback> activator;
+        ASSERT_EQ(CoCreateInstance(toast_activator_clsid, nullptr, CLSCTX_LOCAL_SERVER,
+                                   winrt::INotificationActivationCallback::iid, activator.put_void()),
+                  S_OK);
+
+        show(1);
+        show(2);
+        ASSERT_TRUE(pump_until(2));
+        toast(0).fire(Toast::dismissed, winrt::ToastDismissalReason::timed_out);
+        const auto first = to_utf16(toast_launch_argument(run, 1));
+        EXPECT_EQ(activator->Activate(L"co.lumeqra.crm", first.c_str(), nullptr, 0), S_OK);
+        ASSERT_TRUE(pump_until(3));
+        EXPECT_EQ(m_events[2].kind, Kind::clicked);
+        EXPECT_EQ(m_events[2].id, 1u);
+        // The toast's own Activated handler hears the same click: it is not told twice.
+        toast(0).fire(Toast::activated);
+        pump_until(0);
+        EXPECT_EQ(m_events.size(), 3u);
+        EXPECT_EQ(raised, 0);
+
+        // No toast of this run is named: the window alone comes forward.
+        const std::wstring others[] = {
+            to_utf16(toast_launch_argument(run + 1, 2)),  // an earlier run's toast
+            to_utf16(toast_launch_argument(run, 99)),     // released or never shown
+            L"",
+            L"kole-toast:0000000000005eed:2x",
+        };
+        for (const auto& other : others)
+            EXPECT_EQ(activator->Activate(L"co.lumeqra.crm", other.c_str(), nullptr, 0), S_OK);
+        EXPECT_EQ(activator->Activate(L"co.lumeqra.crm", nullptr, nullptr, 0), S_OK);
+        EXPECT_EQ(raised, 5);
+    }
+    set_toast_window_raise(nullptr);
+    CoUninitialize();
 }
 
 TEST_F(ToastEvents, WithdrawHidesAndLeavesTheNotificationCentre)
@@ -202,7 +309,7 @@ TEST_F(ToastEvents, WithdrawHidesAndLeavesTheNotificationCentre)
     };
     const Case cases[] = {
         {"deal-1", {{to_utf16(notification::toast_tag("deal-1")), L"crm.lumeqra.co", L"co.lumeqra.crm"}}},
-        {"", {}},
+        {"", {{L"r0000000000005eed-2", L"crm.lumeqra.co", L"co.lumeqra.crm"}}},
     };
     std::uint64_t id = 0;
     for (const auto& c : cases) {

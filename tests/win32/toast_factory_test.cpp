@@ -233,7 +233,7 @@ TEST_F(ActivationFactoryRule, TwoRacingThreadsStoreOneFactory)
 TEST(ToastDeliveryOnWine, DropsTheToastWithoutCrashOrHang)
 {
     ToastFactorySlots slots;
-    auto live = std::make_shared<LiveToasts>(nullptr, [](std::function<void()> task) { task(); });
+    auto live = std::make_shared<LiveToasts>(nullptr, [](std::function<void()> task) { task(); }, 0);
     const platform::ToastRequest request {"Title <&>", "Body\x0B with a control", "Default"};
     auto delivery = std::async(std::launch::async, [&] {
         return deliver_toast(request, "co.lumeqra.crm", 10, system_activation_calls(), slots, *live);

@@ -29,6 +29,9 @@ std::shared_ptr<platform::ToastDelivery> create_toast_delivery(const std::string
     return std::make_shared<gtk::DbusToastDelivery>(notification::DesktopIdentity {app_name, identifier});
 }
 
+// The notification server needs no registration: the desktop entry names the program.
+void register_toast_identity(const std::string&, const std::string&, const std::filesystem::path&) {}
+
 }  // namespace kole::platform
 
 namespace kole::platform::gtk {

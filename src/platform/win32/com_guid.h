@@ -5,12 +5,15 @@
 #include "platform/win32/windows_headers.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace kole::platform::win32 {
 
 // A GUID from its registry form "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}", at compile time.
-consteval GUID guid(const char (&text)[39])
+consteval GUID guid(std::string_view text)
 {
+    if (text.size() != 38)
+        throw "not a GUID in registry form";
     auto hex = [&](int from, int digits) {
         std::uint64_t value = 0;
         for (int i = from; i < from + digits; ++i) {

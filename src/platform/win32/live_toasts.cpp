@@ -1,13 +1,16 @@
 #include "platform/win32/live_toasts.h"
 
+#include "platform/win32/toast_launch.h"
+
 #include <utility>
 #include <vector>
 
 namespace kole::platform::win32 {
 
-LiveToasts::LiveToasts(platform::ToastEventSink report, BackgroundRunner in_background)
+LiveToasts::LiveToasts(platform::ToastEventSink report, BackgroundRunner in_background, std::uint64_t run)
     : m_report(std::move(report))
     , m_in_background(std::move(in_background))
+    , m_run(run)
 {
 }
 
@@ -21,6 +24,11 @@ ToastSignal LiveToasts::signal_for(std::uint64_t id)
 
 void LiveToasts::report(platform::ToastEvent::Kind kind, std::uint64_t id)
 {
+    if (kind == platform::ToastEvent::Kind::clicked) {
+        std::lock_guard lock(m_mutex);
+        if (auto at = m_toasts.find(id); at != m_toasts.end() && std::exchange(at->second.clicked, true))
+            return;
+    }
     if (m_report)
         m_report({kind, id, {}});
     if (kind == platform::ToastEvent::Kind::closed || kind == platform::ToastEvent::Kind::failed) {
@@ -29,6 +37,20 @@ void LiveToasts::report(platform::ToastEvent::Kind kind, std::uint64_t id)
                 live->release(id);
         });
     }
+}
+
+bool LiveToasts::activate(std::wstring_view argument)
+{
+    const auto id = toast_of_run(argument, m_run);
+    if (!id)
+        return false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_toasts.contains(*id))
+            return false;
+    }
+    report(platform::ToastEvent::Kind::clicked, *id);
+    return true;
 }
 
 LiveToast LiveToasts::take(std::map<std::uint64_t, Entry>::iterator at)
@@ -103,7 +125,7 @@ void LiveToasts::withdraw(std::uint64_t id, const ComPtr<winrt::IToastNotificati
     }
     toast.subscription = {};
     toast.notifier->Hide(toast.toast.get());
-    if (toast.tag.get() && history)
+    if (history)
         history->RemoveGroupedTagWithId(toast.tag.get(), toast.group.get(), toast.application_id.get());
 }
 

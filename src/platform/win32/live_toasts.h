@@ -1,10 +1,12 @@
 #pragma once
 
-// The toasts on the desktop, by the shell's id: what withdrawing one needs (the toast,
-// its notifier, tag, group and identity) and its handlers. An entry is released when
-// its toast is dismissed, fails, is withdrawn, is replaced by a newer one with the
-// same tag and group, or is pushed out by a burst; releasing removes its handlers.
-// Safe from any thread; COM calls happen outside the lock.
+// The toasts on the desktop and in the notification centre, by the shell's id: what
+// withdrawing one needs (the toast, its notifier, tag, group and identity) and its
+// handlers. An entry is released when its toast is closed by the person or the
+// program, fails, is withdrawn, is replaced by a newer one with the same tag and
+// group, or is pushed out by a burst; releasing removes its handlers. A toast whose
+// popup timed out stays: it is in the notification centre. Safe from any thread; COM
+// calls happen outside the lock.
 
 #include "platform/toast_delivery.h"
 #include "platform/win32/com_ptr.h"
@@ -20,6 +22,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace kole::platform::win32 {
 
@@ -27,10 +30,10 @@ struct LiveToast {
     ComPtr<winrt::IToastNotification> toast;
     ComPtr<winrt::IToastNotifier> notifier;
     ToastSubscription subscription;
-    OwnedHString tag;    // null when the page gave no tag
+    OwnedHString tag;  // the page's tag hash, or the shell's own for an untagged toast
     OwnedHString group;
     OwnedHString application_id;
-    std::string tag_key;  // group and tag, or empty
+    std::string tag_key;  // group and the page's tag; empty for an untagged toast
 };
 
 // Runs a task on a thread of the multithreaded apartment (a worker).
@@ -38,17 +41,29 @@ using BackgroundRunner = std::function<void(std::function<void()>)>;
 
 class LiveToasts : public std::enable_shared_from_this<LiveToasts> {
 public:
-    // At most this many toasts are followed; the oldest is released first.
+    // At most this many toasts are followed; the oldest is released first. A released
+    // toast left in the notification centre brings the window forward when clicked
+    // (through the activator) but reaches no page, and its removal from there is not
+    // reported.
     static constexpr std::size_t limit = 512;
 
     // `report` receives every event, from any thread. `in_background` runs the release
     // that a handler asks for, so that no handler is removed from inside its own call.
-    LiveToasts(platform::ToastEventSink report, BackgroundRunner in_background);
+    // `run` marks the launch arguments and tags of this run's toasts.
+    LiveToasts(platform::ToastEventSink report, BackgroundRunner in_background, std::uint64_t run);
+
+    std::uint64_t run() const { return m_run; }
 
     // What a toast's handlers call.
     ToastSignal signal_for(std::uint64_t id);
 
+    // A toast is clicked once: the second report of the same click (its Activated
+    // handler and the activator both hear it) is dropped.
     void report(platform::ToastEvent::Kind kind, std::uint64_t id);
+
+    // A click that came through the activator with the toast's launch argument. False
+    // when it names no toast followed now (another run's, or one released).
+    bool activate(std::wstring_view argument);
 
     // Follows a toast about to be shown. False when the page withdrew it already: it is
     // then not to be shown.
@@ -73,12 +88,14 @@ private:
         LiveToast toast;
         bool showing = true;
         bool withdraw_when_shown = false;
+        bool clicked = false;
     };
 
     LiveToast take(std::map<std::uint64_t, Entry>::iterator at);
 
     const platform::ToastEventSink m_report;
     const BackgroundRunner m_in_background;
+    const std::uint64_t m_run;
     mutable std::mutex m_mutex;
     std::map<std::uint64_t, Entry> m_toasts;
     std::map<std::string, std::uint64_t> m_tags;  // tag_key -> id

@@ -7,6 +7,8 @@
 #include "notification/toast_identity.h"
 #include "platform/platform.h"
 #include "platform/win32/text.h"
+#include "platform/win32/toast_activator.h"
+#include "platform/win32/toast_launch.h"
 #include "platform/win32/windows_version.h"
 
 namespace kole::platform {
@@ -18,6 +20,7 @@ std::shared_ptr<platform::ToastDelivery> create_toast_delivery(const std::string
     system.slots = &win32::process_toast_factory_slots();
     system.windows_major = win32::windows_version().major;
     system.in_background = [](std::function<void()> task) { WorkerPool::shared().spawn(std::move(task)); };
+    system.run = win32::this_run();
     return std::make_shared<win32::WinrtToastDelivery>(identifier, std::move(system));
 }
 
@@ -38,7 +41,12 @@ WinrtToastDelivery::WinrtToastDelivery(std::string identifier, ToastSystem syste
             if (auto to = events.lock())
                 to->hand_to_main_thread(event);
         },
-        m_system.in_background);
+        m_system.in_background, m_system.run);
+    // A click that comes through the activator reaches the toast it names.
+    set_toast_click_handler([live = std::weak_ptr<LiveToasts>(m_live)](std::wstring_view argument) {
+        auto toasts = live.lock();
+        return toasts && toasts->activate(argument);
+    });
 }
 
 WinrtToastDelivery::~WinrtToastDelivery()

@@ -24,6 +24,7 @@ struct ToastSystem {
     ToastFactorySlots* slots = nullptr;
     std::uint32_t windows_major = 10;
     BackgroundRunner in_background;
+    std::uint64_t run = 0;  // marks this run's toasts (toast_launch.h)
 };
 
 class WinrtToastDelivery final : public platform::ToastDelivery {

@@ -32,6 +32,27 @@ private:
     const Kind m_kind;
 };
 
+// A toast that timed out moved to the notification centre, where it can still be
+// clicked or removed: that is no close. Any other reason, or none to be read, is.
+template<>
+class ToastHandler<winrt::DismissedHandler> final : public ComObject<winrt::DismissedHandler, AgileObject> {
+public:
+    ToastHandler(ToastSignal report, Kind kind) : m_report(std::move(report)), m_kind(kind) {}
+
+    HRESULT STDMETHODCALLTYPE Invoke(winrt::IToastNotification*,
+                                     winrt::IToastDismissedEventArgs* arguments) noexcept override
+    {
+        auto reason = winrt::ToastDismissalReason::user_canceled;
+        if (!arguments || FAILED(arguments->get_Reason(&reason)) || reason != winrt::ToastDismissalReason::timed_out)
+            m_report(m_kind);
+        return S_OK;
+    }
+
+private:
+    const ToastSignal m_report;
+    const Kind m_kind;
+};
+
 // Adds one handler; ours is released at once, the toast keeps its own reference.
 template<typename HandlerInterface, typename Add>
 HRESULT add_handler(const ToastSignal& report, Kind kind, Add add, EventRegistrationToken& token)

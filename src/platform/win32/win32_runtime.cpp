@@ -34,6 +34,9 @@ Result<std::unique_ptr<Win32Runtime>> Win32Runtime::create()
     if (FAILED(ole))
         return Error("OleInitialize failed: " + hresult_text(ole));
     runtime->m_ole_initialized = true;
+    // Clicks on the program's toasts in the notification centre come to this copy; a
+    // start that handed over to a running copy has ended before here.
+    runtime->m_toast_activator = std::make_unique<ToastActivatorRegistration>();
     runtime->m_webview_runtime = window::find_webview_runtime(SystemRuntimeFacts {});
 
     auto dispatch = DispatchWindow::create();
@@ -46,6 +49,7 @@ Result<std::unique_ptr<Win32Runtime>> Win32Runtime::create()
 Win32Runtime::~Win32Runtime()
 {
     m_dispatch.reset();
+    m_toast_activator.reset();
     if (m_ole_initialized)
         OleUninitialize();
 }

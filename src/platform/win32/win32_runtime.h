@@ -2,6 +2,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/dispatch_window.h"
+#include "platform/win32/toast_activator.h"
 #include "window/webview_runtime_discovery.h"
 
 namespace kole::platform::win32 {
@@ -33,6 +34,7 @@ private:
     Win32Runtime() = default;
 
     std::unique_ptr<DispatchWindow> m_dispatch;
+    std::unique_ptr<ToastActivatorRegistration> m_toast_activator;
     int m_exit_code = 0;
     bool m_ole_initialized = false;
     std::optional<window::InstalledRuntime> m_webview_runtime;

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "platform/win32/message_window.h"
 #include "platform/win32/text.h"
+#include "platform/win32/toast_activator.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/windows_headers.h"
 
@@ -43,6 +44,7 @@ public:
 
     ~MutexInstanceClaim() override
     {
+        win32::set_toast_window_raise(nullptr);
         if (m_listener)
             SetWindowLongPtrW(m_listener.get(), GWLP_USERDATA, 0);
     }
@@ -50,7 +52,13 @@ public:
     bool create_listener(const std::wstring& name)
     {
         m_listener = win32::create_message_window(listener_class_name, listener_procedure, name.c_str(), this);
-        return static_cast<bool>(m_listener);
+        if (!m_listener)
+            return false;
+        // A click on a toast no page follows any more brings the window forward as a
+        // later start does.
+        win32::set_toast_window_raise(
+            [listener = m_listener.get()] { PostMessageW(listener, activation_message(), 0, 0); });
+        return true;
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "notification/toast_tag.h"
 #include "platform/win32/owned_hstring.h"
 #include "platform/win32/text.h"
+#include "platform/win32/toast_launch.h"
 #include "platform/win32/winrt_toast_abi.h"
 
 #include <activation.h>
@@ -17,17 +18,17 @@ ToastOutcome stopped(ToastStep step, HRESULT result)
     return {step, result};
 }
 
-// A tagged toast carries Tag and Group, so that Windows replaces an older one in place.
+// Every toast carries Tag and Group, so that it can be taken out of the notification
+// centre; a toast the page tagged replaces an older one with the same tag in place.
 HRESULT tag_toast(const ComPtr<winrt::IToastNotification>& toast, const platform::ToastRequest& request,
-                  LiveToast& live_toast)
+                  std::uint64_t run, LiveToast& live_toast)
 {
-    if (request.tag.empty())
-        return S_OK;
-    const auto tag = notification::toast_tag(request.tag);
+    const auto tag = request.tag.empty() ? own_toast_tag(run, request.id) : notification::toast_tag(request.tag);
     const auto group = notification::toast_group(request.origin);
     live_toast.tag = OwnedHString::create(to_utf16(tag));
     live_toast.group = OwnedHString::create(to_utf16(group));
-    live_toast.tag_key = group + "\n" + tag;
+    if (!request.tag.empty())
+        live_toast.tag_key = group + "\n" + tag;
     if (!live_toast.tag.ok() || !live_toast.group.ok())
         return live_toast.tag.ok() ? live_toast.group.result() : live_toast.tag.result();
     auto tagged = toast.query<winrt::IToastNotification2>(winrt::IToastNotification2::iid);
@@ -63,8 +64,9 @@ ToastOutcome deliver_toast(const platform::ToastRequest& request, const std::str
     if (FAILED(result) || !xml_io || !xml_document)
         return stopped(ToastStep::no_xml_document, FAILED(result) ? result : E_NOINTERFACE);
 
-    const auto document = OwnedHString::create(
-        to_utf16(notification::render_toast_document(content, notification::toast_template_name(major_version))));
+    const auto document = OwnedHString::create(to_utf16(with_launch_argument(
+        notification::render_toast_document(content, notification::toast_template_name(major_version)),
+        toast_launch_argument(live.run(), request.id))));
     result = document.ok() ? xml_io->LoadXml(document.get()) : document.result();
     if (FAILED(result))
         return stopped(ToastStep::not_loaded, result);
@@ -79,7 +81,7 @@ ToastOutcome deliver_toast(const platform::ToastRequest& request, const std::str
 
     LiveToast live_toast;
     live_toast.toast = toast;
-    result = tag_toast(toast, request, live_toast);
+    result = tag_toast(toast, request, live.run(), live_toast);
     if (FAILED(result))
         return stopped(ToastStep::not_tagged, result);
 

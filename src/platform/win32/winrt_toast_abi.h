@@ -1,14 +1,14 @@
 #pragma once
 
-// The Windows Runtime interfaces that toast delivery calls, declared slot by slot
-// from winrt_toast_vtables.tsv beside this file: mingw-w64 ships no header for the
-// Windows.UI.Notifications and Windows.Data.Xml.Dom namespaces. Each interface holds
-// every slot up to the last one called, in vtable order, after IInspectable's six;
-// slots that are never called are placeholders. tools/check_webview2_abi.py compares
-// this file with the table (ctest: winrt_toast_abi_slots).
+// The Windows Runtime interfaces that toast delivery calls, declared slot by slot:
+// mingw-w64 ships no header for the Windows.UI.Notifications and Windows.Data.Xml.Dom
+// namespaces, and the Windows SDK's own headers do not compile with it. Each interface
+// holds every slot up to the last one called, in vtable order, after IInspectable's
+// six; slots that are never called are placeholders. The Windows build compares every
+// IID and slot here with the SDK's headers and stops on a difference
+// (tools/check_winrt_toast_abi.py).
 //
-// The toast's event handlers derive from IUnknown alone; the table names each by its
-// event, e.g. "ActivatedHandler" for the Activated row.
+// The toast's event handlers derive from IUnknown alone; each is named after its event.
 
 #include "platform/win32/com_guid.h"
 #include "platform/win32/windows_headers.h"
@@ -39,7 +39,21 @@ struct IXmlDocumentIO : IInspectable {
 
 struct IToastNotification;
 
-// The event arguments are never read, so each handler takes them as IInspectable.
+// Why a toast left the screen. Only a toast that timed out is still in the
+// notification centre.
+enum class ToastDismissalReason : INT32 {
+    user_canceled = 0,
+    application_hidden = 1,
+    timed_out = 2,
+};
+
+struct IToastDismissedEventArgs : IInspectable {
+    static constexpr GUID iid = guid("{3f89d935-d9cb-4538-a0f0-ffe7659938f8}");
+    virtual HRESULT STDMETHODCALLTYPE get_Reason(ToastDismissalReason* reason) = 0;
+};
+
+// The Activated and Failed arguments are never read: those handlers take them as
+// IInspectable.
 struct ActivatedHandler : IUnknown {
     static constexpr GUID iid = guid("{ab54de2d-97d9-5528-b6ad-105afe156530}");
     virtual HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* sender, IInspectable* arguments) = 0;
@@ -47,7 +61,7 @@ struct ActivatedHandler : IUnknown {
 
 struct DismissedHandler : IUnknown {
     static constexpr GUID iid = guid("{61c2402f-0ed0-5a18-ab69-59f4aa99a368}");
-    virtual HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* sender, IInspectable* arguments) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Invoke(IToastNotification* sender, IToastDismissedEventArgs* arguments) = 0;
 };
 
 struct FailedHandler : IUnknown {
@@ -106,6 +120,19 @@ struct IToastNotificationManagerStatics : IInspectable {
 struct IToastNotificationManagerStatics2 : IInspectable {
     static constexpr GUID iid = guid("{7ab93c52-0e48-4750-ba9d-1a4113981847}");
     virtual HRESULT STDMETHODCALLTYPE get_History(IToastNotificationHistory** history) = 0;
+};
+
+// A classic COM interface (not a runtime one): what Windows calls on the program's
+// activator when a toast is clicked, also from the notification centre.
+struct NOTIFICATION_USER_INPUT_DATA {
+    LPCWSTR Key;
+    LPCWSTR Value;
+};
+
+struct INotificationActivationCallback : IUnknown {
+    static constexpr GUID iid = guid("{53E31837-6600-4A81-9395-75CFFE746F94}");
+    virtual HRESULT STDMETHODCALLTYPE Activate(LPCWSTR app_user_model_id, LPCWSTR invoked_arguments,
+                                               const NOTIFICATION_USER_INPUT_DATA* data, ULONG count) = 0;
 };
 
 }  // namespace kole::platform::win32::winrt

@@ -1,0 +1,103 @@
+#include "platform/win32/toast_identity_registration.h"
+
+#include "platform/platform.h"
+#include "platform/win32/text.h"
+
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+namespace kole::platform::win32 {
+
+namespace {
+
+constexpr wchar_t identities_key[] = L"Software\\Classes\\AppUserModelId\\";
+constexpr int own_icon_group = 32512;
+constexpr std::string_view png_signature = "\x89PNG\r\n\x1a\n";
+constexpr char icon_file_name[] = "toast-identity.png";
+
+bool set_text(HKEY key, const wchar_t* name, const std::wstring& value)
+{
+    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) == ERROR_SUCCESS;
+}
+
+std::string_view resource_bytes(LPCWSTR name, LPCWSTR type)
+{
+    HRSRC found = FindResourceW(nullptr, name, type);
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    return data ? std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, found)) : std::string_view();
+}
+
+}  // namespace
+
+IdentityRegistration register_identity_key(HKEY root, const std::wstring& identity, const std::wstring& display_name,
+                                           const std::filesystem::path& icon_png)
+{
+    const std::wstring path = identities_key + identity;
+    HKEY key = nullptr;
+    const LSTATUS opened = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key);
+    if (opened == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return IdentityRegistration::present;
+    }
+    if (opened != ERROR_FILE_NOT_FOUND)
+        return IdentityRegistration::failed;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key,
+                        &disposition)
+        != ERROR_SUCCESS)
+        return IdentityRegistration::failed;
+    // Another start made it in between: that one writes the values.
+    if (disposition != REG_CREATED_NEW_KEY) {
+        RegCloseKey(key);
+        return IdentityRegistration::present;
+    }
+    bool written = set_text(key, L"DisplayName", display_name);
+    if (!icon_png.empty())
+        written = set_text(key, L"IconUri", icon_png.native()) && written;
+    RegCloseKey(key);
+    return written ? IdentityRegistration::written : IdentityRegistration::failed;
+}
+
+bool write_own_icon_png(const std::filesystem::path& file)
+{
+    const auto group = resource_bytes(MAKEINTRESOURCEW(own_icon_group), RT_GROUP_ICON);
+    if (group.empty())
+        return false;
+    const int id = LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(const_cast<char*>(group.data())), TRUE, 256,
+                                               256, LR_DEFAULTCOLOR);
+    const auto image = id ? resource_bytes(MAKEINTRESOURCEW(id), RT_ICON) : std::string_view();
+    if (!image.starts_with(png_signature))
+        return false;
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(image.data(), static_cast<std::streamsize>(image.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace kole::platform::win32
+
+namespace kole::platform {
+
+void register_toast_identity(const std::string& app_name, const std::string& identifier,
+                             const std::filesystem::path& cache_folder)
+{
+    using namespace win32;
+    const std::wstring identity = to_utf16(identifier);
+    HKEY key = nullptr;
+    const std::wstring path = std::wstring(identities_key) + identity;
+    // Looked at first, so that a registered program writes no icon file either.
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        RegCloseKey(key);
+        return;
+    }
+    const auto icon = cache_folder / icon_file_name;
+    register_identity_key(HKEY_CURRENT_USER, identity, to_utf16(app_name),
+                          write_own_icon_png(icon) ? icon : std::filesystem::path());
+}
+
+}  // namespace kole::platform

@@ -1,0 +1,101 @@
+"""The release Windows executable on the stand-in runtime, and its toast activator as
+Windows reaches it for a click in the notification centre: a COM client in another
+process makes the activator through CoCreateInstance on the program's CLSID and calls
+Activate; the running window comes forward. A start with -ToastActivated (as Windows
+starts the program for a click when it is not running) starts it as always."""
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+WINE = os.environ.get("KOLE_WINE", "wine")
+SHELL = os.environ["KOLE_WIN32_SHELL"]
+STANDIN = os.environ["KOLE_WEBVIEW2_STANDIN"]
+PROBE = os.environ["KOLE_INSTANCE_PROBE"]
+CLIENT = os.environ["KOLE_TOAST_CLIENT"]
+IDENTITY = os.path.join(os.path.dirname(__file__), "..", "..", "..", "src", "config", "identity.h")
+TITLE = "KOLE-CRM"
+
+
+def clsid():
+    with open(IDENTITY, encoding="utf-8") as header:
+        return re.search(r'toast_activator_clsid = "(\{[0-9A-F-]{36}\})"', header.read()).group(1)
+
+
+def probe(command):
+    return subprocess.run([WINE, PROBE, command, TITLE], stdout=subprocess.PIPE, text=True,
+                          timeout=90).stdout.strip()
+
+
+def state_becomes(expected, attempts=20):
+    for _ in range(attempts):
+        state = probe("state")
+        if state == expected:
+            break
+        time.sleep(0.25)
+    return state
+
+
+class ToastActivation(unittest.TestCase):
+    def setUp(self):
+        self.runtime = tempfile.TemporaryDirectory()
+        library = os.path.join(self.runtime.name, "EBWebView", "x64")
+        os.makedirs(library)
+        shutil.copy(STANDIN, os.path.join(library, "EmbeddedBrowserWebView.dll"))
+        self.environment = dict(os.environ)
+        self.environment["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = "Z:" + self.runtime.name.replace("/", "\\")
+        # What the installer writes: the activator's local server.
+        subprocess.run([WINE, "reg", "add", f"HKCU\\Software\\Classes\\CLSID\\{clsid()}\\LocalServer32",
+                        "/ve", "/d", "Z:" + SHELL.replace("/", "\\"), "/f"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=90)
+        self.processes = []
+
+    def tearDown(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait(timeout=30)
+            for stream in (process.stdout, process.stderr):
+                if stream:
+                    stream.close()
+        self.runtime.cleanup()
+
+    def start(self, *arguments):
+        process = subprocess.Popen([WINE, SHELL, *arguments], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                   env=self.environment)
+        self.processes.append(process)
+        return process
+
+    def test_a_click_through_the_activator_brings_the_running_window_forward(self):
+        first = self.start()
+        self.assertEqual(probe("wait"), "found")
+        self.assertEqual(probe("minimize"), "minimized")
+        cover = subprocess.Popen([WINE, PROBE, "cover", TITLE], stdout=subprocess.PIPE, text=True)
+        self.processes.append(cover)
+        self.assertEqual(cover.stdout.readline().strip(), "covered")
+        self.assertEqual(state_becomes("windows=1 iconic=1 foreground=0"), "windows=1 iconic=1 foreground=0")
+
+        # A toast of an earlier run: no page hears it, the window comes forward.
+        click = subprocess.run([WINE, CLIENT, "kole-toast:0000000000000001:1"], stdout=subprocess.PIPE, text=True,
+                               timeout=90)
+        self.assertEqual(click.stdout.strip(), "activated")
+        self.assertEqual(state_becomes("windows=1 iconic=0 foreground=1"), "windows=1 iconic=0 foreground=1")
+        self.assertIsNone(first.poll())
+
+    def test_a_start_for_a_click_with_no_running_copy_starts_as_always(self):
+        first = self.start("-ToastActivated")
+        self.assertEqual(probe("wait"), "found")
+        self.assertIsNone(first.poll())
+        # A second start for a click hands over to it and ends.
+        second = subprocess.run([WINE, SHELL, "-ToastActivated"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, env=self.environment, timeout=30)
+        self.assertEqual(second.returncode, 0, second.stderr.decode(errors="replace"))
+        self.assertEqual(state_becomes("windows=1 iconic=0 foreground=1"), "windows=1 iconic=0 foreground=1")
+        self.assertIsNone(first.poll())
+
+
+if __name__ == "__main__":
+    unittest.main()
