@@ -13,6 +13,15 @@ std::string escape_notification_markup(std::string_view text)
     return escape_toast_text(text);
 }
 
+BodyFormat body_format_of(const std::vector<std::string>& capabilities)
+{
+    for (const auto& capability : capabilities) {
+        if (capability == body_markup_capability)
+            return BodyFormat::markup;
+    }
+    return BodyFormat::plain;
+}
+
 std::string_view freedesktop_sound_name(const std::optional<std::string>& sound)
 {
     switch (classify_toast_sound(sound)) {
@@ -31,12 +40,16 @@ std::string_view freedesktop_sound_name(const std::optional<std::string>& sound)
     return {};
 }
 
-DesktopNotification make_desktop_notification(const platform::ToastRequest& request, const DesktopIdentity& identity)
+DesktopNotification make_desktop_notification(const platform::ToastRequest& request, const DesktopIdentity& identity,
+                                              BodyFormat body_format)
 {
     DesktopNotification notification;
     notification.app_name = identity.app_name;
     notification.summary = request.title.value_or("");
-    notification.body = escape_notification_markup(request.body.value_or(""));
+    const auto body = request.body.value_or("");
+    notification.body = body_format == BodyFormat::markup ? escape_notification_markup(body) : body;
+    if (request.require_interaction)
+        notification.expire_timeout = 0;
     // The default action is the click on the notification's body; it needs no label.
     notification.actions = {std::string(default_action), ""};
     notification.hints.push_back({ "desktop-entry", identity.desktop_entry });

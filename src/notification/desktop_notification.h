@@ -48,10 +48,21 @@ struct DesktopIdentity {
 // shown as the page wrote it.
 std::string escape_notification_markup(std::string_view text);
 
+// How the server reads the body: as markup only where it announces "body-markup"
+// among its capabilities; elsewhere as plain text, which must not be escaped.
+enum class BodyFormat { plain, markup };
+
+inline constexpr std::string_view body_markup_capability = "body-markup";
+
+BodyFormat body_format_of(const std::vector<std::string>& capabilities);
+
 // The freedesktop sound-naming name for a toast sound; empty for "Default" and for
 // names that make the toast silent.
 std::string_view freedesktop_sound_name(const std::optional<std::string>& sound);
 
-DesktopNotification make_desktop_notification(const platform::ToastRequest& request, const DesktopIdentity& identity);
+// A notification that requires interaction never expires; others take the server's
+// default time.
+DesktopNotification make_desktop_notification(const platform::ToastRequest& request, const DesktopIdentity& identity,
+                                              BodyFormat body_format = BodyFormat::markup);
 
 }  // namespace kole::notification

@@ -10,6 +10,16 @@ namespace {
 
 using platform::ToastEvent;
 
+// `request` in the place of the server's notification `server_id` (0: none).
+DesktopSend replacing(platform::ToastRequest request, std::uint32_t server_id)
+{
+    if (server_id == 0)
+        return {std::move(request), 0};
+    if (request.renotify)
+        return {std::move(request), 0, server_id};
+    return {std::move(request), server_id};
+}
+
 }  // namespace
 
 std::string tag_key_of(const platform::ToastRequest& request)
@@ -52,7 +62,7 @@ std::optional<DesktopSend> DesktopNotificationTracker::release_tag(const std::st
         m_tags.erase(slot);
         return std::nullopt;
     }
-    DesktopSend send {std::move(*slot->second.held), replaces_id};
+    DesktopSend send = replacing(std::move(*slot->second.held), replaces_id);
     slot->second.held.reset();
     slot->second.current = send.request.id;
     if (auto entry = m_entries.find(send.request.id); entry != m_entries.end())
@@ -81,7 +91,7 @@ std::optional<DesktopSend> DesktopNotificationTracker::submit(platform::ToastReq
         forget(current->first);
         slot->second.current = id;
         add(id, tagged(tag_key));
-        return DesktopSend {std::move(request), replaces_id};
+        return replacing(std::move(request), replaces_id);
     }
     if (slot->second.held)
         forget(slot->second.held->id);

@@ -24,10 +24,12 @@ namespace kole::notification {
 // Empty for a notification without a tag.
 std::string tag_key_of(const platform::ToastRequest& request);
 
-// A Notify call to make.
+// A Notify call to make. A renotify does not replace in place, which servers show
+// without a new popup: the one it replaces is closed first and it is sent anew.
 struct DesktopSend {
     platform::ToastRequest request;
     std::uint32_t replaces_id = 0;
+    std::optional<std::uint32_t> close_first {};  // CloseNotification with this server id, before Notify
 };
 
 // What to do after a reply or a withdrawal.

@@ -100,18 +100,87 @@ function copyOf(data) {
   return typeof structuredClone === "function" ? structuredClone(data) : data;
 }
 
+// An image address as the web reads it back: resolved against the document's base URL,
+// or "" when absent or not a URL.
+function urlText(value) {
+  if (value === undefined) {
+    return "";
+  }
+  try {
+    const base = window.document ? window.document.baseURI : window.location.href;
+    return new window.URL(String(value), base).href;
+  } catch (_) {
+    return "";
+  }
+}
+
+// WebIDL's unsigned long: a number modulo 2^32, NaN and the infinities as 0.
+function unsignedLong(value) {
+  const number = Math.trunc(Number(value));
+  return Number.isFinite(number) ? ((number % 2 ** 32) + 2 ** 32) % 2 ** 32 : 0;
+}
+
+function isIterable(value) {
+  return (typeof value === "object" || typeof value === "function") && value !== null &&
+    typeof value[Symbol.iterator] === "function";
+}
+
+function sequence(value, member) {
+  if (!isIterable(value)) {
+    throw new TypeError(`Failed to construct 'Notification': The provided value for '${member}' cannot be converted to a sequence.`);
+  }
+  return Array.from(value);
+}
+
+// The vibration pattern, validated and normalized as the Vibration API does it: a
+// single number is a pattern of one, at most 99 entries of at most 10 s each.
+const vibrationLengthLimit = 99;
+const vibrationDurationLimit = 10000;
+
+function vibrationPattern(value) {
+  if (value === undefined) {
+    return [];
+  }
+  const pattern = isIterable(value) ? Array.from(value, unsignedLong) : [unsignedLong(value)];
+  return pattern.slice(0, vibrationLengthLimit).map((entry) => Math.min(entry, vibrationDurationLimit));
+}
+
+function silentOf(options) {
+  return options.silent === undefined || options.silent === null ? null : Boolean(options.silent);
+}
+
+// The constructor's own refusals, before anything is sent: actions belong to
+// notifications a service worker shows, a renotify needs a tag to replace, and a
+// silent notification cannot vibrate.
+function checkOptions(options) {
+  if (options.actions !== undefined && sequence(options.actions, "actions").length > 0) {
+    throw new TypeError("Failed to construct 'Notification': Actions are only supported for persistent notifications shown using ServiceWorkerRegistration.showNotification().");
+  }
+  if (silentOf(options) === true && options.vibrate !== undefined) {
+    throw new TypeError("Failed to construct 'Notification': Silent notifications must not specify vibration patterns.");
+  }
+  if (Boolean(options.renotify) && text(options.tag) === "") {
+    throw new TypeError("Failed to construct 'Notification': Notifications which set the renotify flag must specify a non-empty tag.");
+  }
+}
+
 function attributesFrom(title, options) {
   return {
     title: text(title),
     body: text(options.body),
     tag: text(options.tag),
     icon: text(options.icon),
+    image: urlText(options.image),
+    badge: urlText(options.badge),
+    vibrate: Object.freeze(vibrationPattern(options.vibrate)),
     data: copyOf(options.data),
     dir: ["ltr", "rtl", "auto"].includes(options.dir) ? options.dir : "auto",
     lang: text(options.lang),
-    silent: options.silent === undefined || options.silent === null ? null : Boolean(options.silent),
+    renotify: Boolean(options.renotify),
+    silent: silentOf(options),
     requireInteraction: Boolean(options.requireInteraction),
     timestamp: typeof options.timestamp === "number" ? options.timestamp : Date.now(),
+    actions: Object.freeze([]),
   };
 }
 
@@ -119,6 +188,22 @@ function fire(notification, type, cancelable = false) {
   const event = new Event(type, { cancelable });
   notification.dispatchEvent(event);
   return event;
+}
+
+// While a notification's click is handed to the page's listeners, window.focus() brings
+// the window forward, as browsers allow during a notification click; at any other time
+// it does what it always does.
+let clickInDispatch = null;
+const pageFocus = window.focus;
+if (typeof pageFocus === "function") {
+  window.focus = {
+    focus() {
+      if (clickInDispatch !== null) {
+        clickInDispatch.focusAsked = true;
+      }
+      return Reflect.apply(pageFocus, this === undefined ? window : this, arguments);
+    },
+  }.focus;
 }
 
 // One event from the shell, or from the page's own close().
@@ -133,8 +218,18 @@ function apply(notification, type) {
       fire(notification, "show");
     }
   } else if (type === "click") {
-    // Unless the page keeps the click to itself, the shell brings its window forward.
-    if (!fire(notification, "click", true).defaultPrevented) {
+    // Unless the page keeps the click to itself, the shell brings its window forward;
+    // a listener that kept it may still ask for the window with window.focus().
+    const click = { focusAsked: false };
+    const outer = clickInDispatch;
+    clickInDispatch = click;
+    let event;
+    try {
+      event = fire(notification, "click", true);
+    } finally {
+      clickInDispatch = outer;
+    }
+    if (!event.defaultPrevented || click.focusAsked) {
       invoke("plugin:notification|show", { id: state.id }).catch(() => {});
     }
   } else if (type === "close" || type === "error") {
@@ -160,11 +255,12 @@ function answered(notification, id) {
     return;
   }
   // A newer notification with the same tag has taken the place of an older one on
-  // the desktop; the older one hears nothing more.
+  // the desktop: the older one closes, before the newer one shows, and hears nothing
+  // more.
   if (state.attributes.tag !== "") {
-    for (const [otherId, other] of live) {
+    for (const other of Array.from(live.values())) {
       if (internals.get(other).attributes.tag === state.attributes.tag) {
-        forget(otherId);
+        apply(other, "close");
       }
     }
   }
@@ -183,12 +279,14 @@ function failed(notification) {
 }
 
 // The icon: the page's script fetches it itself, so that the web's rules apply (same
-// origin or allowed by CORS, with the page's own credentials policy), and hands the
-// bytes to the shell, which turns them into a file the desktop can show. Any failure
-// (network, CORS, too large, not an image, too slow) shows the notification without
-// an icon.
+// origin or allowed by CORS, with the page's own credentials policy), and decodes it
+// with the page's own image decoder, inside the page: drawn on a canvas at most
+// 256x256 and exported as PNG, the one format the shell accepts. Any failure
+// (network, CORS, too large, not an image the page can draw, too slow) shows the
+// notification without an icon.
 const iconByteLimit = 1024 * 1024;
 const iconTimeLimitMs = 10000;
+const iconSideLimit = 256;
 
 async function readLimited(response, controller) {
   const length = Number(response.headers.get("content-length"));
@@ -229,18 +327,85 @@ function base64(bytes) {
   return window.btoa(binary);
 }
 
-// The icon's bytes in base64, or null; never fails.
+// The size an image is drawn at: scaled down to fit the limit, aspect kept, each side
+// at least one pixel; a smaller image keeps its size.
+function fittedSize(width, height) {
+  if (width <= iconSideLimit && height <= iconSideLimit) {
+    return { width, height };
+  }
+  const longer = Math.max(width, height);
+  const scaled = (side) => Math.max(1, Math.floor((side * iconSideLimit + Math.floor(longer / 2)) / longer));
+  return { width: scaled(width), height: scaled(height) };
+}
+
+// A canvas of the document where there is one (every engine draws 2D there), else an
+// offscreen one.
+function canvasOf(width, height) {
+  if (!window.document) {
+    return new window.OffscreenCanvas(width, height);
+  }
+  const canvas = window.document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  return canvas;
+}
+
+function pngOf(canvas) {
+  if (typeof canvas.toBlob !== "function") {
+    return canvas.convertToBlob({ type: "image/png" });
+  }
+  return new Promise((resolve, reject) =>
+    canvas.toBlob((blob) => (blob ? resolve(blob) : reject(new TypeError("no image"))), "image/png"),
+  );
+}
+
+// The image decoded by the page and drawn again as a PNG of at most 256x256.
+async function drawnAsPng(bytes) {
+  const bitmap = await window.createImageBitmap(new window.Blob([bytes]));
+  try {
+    if (!(bitmap.width > 0 && bitmap.height > 0)) {
+      return null;
+    }
+    const size = fittedSize(bitmap.width, bitmap.height);
+    const canvas = canvasOf(size.width, size.height);
+    canvas.getContext("2d").drawImage(bitmap, 0, 0, size.width, size.height);
+    const blob = await pngOf(canvas);
+    if (blob.type !== "image/png") {
+      return null;
+    }
+    return new Uint8Array(await blob.arrayBuffer());
+  } finally {
+    if (typeof bitmap.close === "function") {
+      bitmap.close();
+    }
+  }
+}
+
+async function fetchedAndDrawn(url, controller) {
+  const response = await window.fetch(url, { signal: controller.signal });
+  if (!response.ok || !response.body) {
+    return null;
+  }
+  const bytes = await readLimited(response, controller);
+  if (!bytes || bytes.length === 0) {
+    return null;
+  }
+  const png = await drawnAsPng(bytes);
+  return png && png.length > 0 ? base64(png) : null;
+}
+
+// The icon as a PNG in base64, or null; never fails, and gives up after the time limit.
 async function fetchIcon(url) {
   let timer = null;
   try {
     const controller = new window.AbortController();
-    timer = window.setTimeout(() => controller.abort(), iconTimeLimitMs);
-    const response = await window.fetch(url, { signal: controller.signal });
-    if (!response.ok || !response.body) {
-      return null;
-    }
-    const bytes = await readLimited(response, controller);
-    return bytes && bytes.length > 0 ? base64(bytes) : null;
+    const expired = new Promise((resolve) => {
+      timer = window.setTimeout(() => {
+        controller.abort();
+        resolve(null);
+      }, iconTimeLimitMs);
+    });
+    return await Promise.race([fetchedAndDrawn(url, controller).catch(() => null), expired]);
   } catch (_) {
     return null;
   } finally {
@@ -283,12 +448,14 @@ function notifyArguments(options, iconImage) {
   return iconImage === null ? { options } : { options, iconImage };
 }
 
-// Works with and without `new`. The notification is sent before returning (after its
+// Works with and without `new`; options the web refuses throw TypeError before anything
+// is sent. The notification is sent before returning (after its
 // icon, when it has one); the shell's answer (the notification's id, or a refusal)
 // arrives later and is turned into events on the returned object. The caller's options
 // object is left as it was (it may be frozen, or reused for the next notification);
 // the shell gets a frozen copy with the title.
 function Notification(title, options) {
+  checkOptions(options || {});
   const notificationOptions = Object.assign({}, options || {});
   notificationOptions.title = title;
   Object.freeze(notificationOptions);
@@ -330,12 +497,17 @@ for (const name of [
   "body",
   "tag",
   "icon",
+  "image",
+  "badge",
+  "vibrate",
   "data",
   "dir",
   "lang",
+  "renotify",
   "silent",
   "requireInteraction",
   "timestamp",
+  "actions",
 ]) {
   Object.defineProperty(Notification.prototype, name, {
     enumerable: true,
@@ -398,6 +570,15 @@ Object.defineProperty(Notification.prototype, "close", {
 Object.defineProperty(Notification.prototype, Symbol.toStringTag, { value: "Notification", configurable: true });
 
 window.Notification = Notification;
+
+// Actions belong to notifications a service worker shows; this interface has none.
+Object.defineProperty(window.Notification, "maxActions", {
+  enumerable: true,
+  configurable: true,
+  get() {
+    return 0;
+  },
+});
 
 // Resolves with the shell's answer; the older callback form is called with it too.
 window.Notification.requestPermission = async function requestPermission(callback = undefined) {

@@ -74,6 +74,24 @@ NotificationSource source_of(const bridge::InvokeRequest& request)
     return source;
 }
 
+// The web's requireInteraction and renotify are no keys of the options record either;
+// each counts as the page's script counts it, any truthy value being true.
+bool web_flag(const Json& options, std::string_view key)
+{
+    if (!options.is_object())
+        return false;
+    auto found = options.find(std::string(key));
+    if (found == options.end())
+        return false;
+    if (found->is_boolean())
+        return found->get<bool>();
+    if (found->is_number())
+        return found->get<double>() != 0;
+    if (found->is_string())
+        return !found->get_ref<const std::string&>().empty();
+    return found->is_object() || found->is_array();
+}
+
 std::optional<std::vector<std::uint8_t>> icon_image(const bridge::InvokeBody& body)
 {
     auto text = bridge::CommandArgs(notify_command, body).optional<std::string>(icon_image_key);
@@ -100,6 +118,8 @@ bridge::InvokeResponse notify(const bridge::InvokeBody& body, NotificationSource
     request.sound = std::move(options->sound);
     request.tag = source.tag;
     request.origin = source.origin;
+    request.require_interaction = web_flag(*value, "requireInteraction");
+    request.renotify = !request.tag.empty() && web_flag(*value, "renotify");
     request.id = routes.add(std::move(source));
     if (icons) {
         auto image = icon_image(body);

@@ -103,6 +103,10 @@ ToastContent make_toast_content(const platform::ToastRequest& request)
     content.third_line = "<text id=\"3\">" + escape_toast_text(request.body.value_or("")) + "</text>";
     content.audio_fragment = toast_audio_fragment(request.sound);
     content.image_fragment = toast_image_fragment(request.icon_path);
+    if (request.require_interaction) {
+        content.scenario_attribute = staying_scenario_attribute;
+        content.actions_fragment = staying_actions_fragment;
+    }
     return content;
 }
 

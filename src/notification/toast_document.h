@@ -42,6 +42,13 @@ std::string toast_image_fragment(const std::string& icon_path);
 // "ToastGeneric" from Windows 10 on (major version 7 and up), "ToastText04" before.
 std::string_view toast_template_name(std::uint32_t windows_major_version);
 
+// A toast that must stay until the person acts: the reminder scenario, which Windows
+// shows expanded and keeps on screen until it is clicked or dismissed, with the one
+// button that scenario needs to be honoured, the system's own "Dismiss".
+inline constexpr std::string_view staying_scenario_attribute = "scenario=\"reminder\"";
+inline constexpr std::string_view staying_actions_fragment
+    = "<actions><action activationType=\"system\" arguments=\"dismiss\" content=\"\" /></actions>";
+
 ToastContent make_toast_content(const platform::ToastRequest& request);
 
 // Eleven lines joined by "\n", no XML declaration and no trailing line break.

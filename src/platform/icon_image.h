@@ -1,8 +1,9 @@
 #pragma once
 
-// Turns image bytes a page handed over (any format the platform decodes: PNG, JPEG,
-// GIF, ICO, ...) into a small PNG file that the desktop can show next to a
-// notification. Each backend implements it with the platform's own image codecs.
+// Turns the PNG a page drew for a notification into a PNG file of the shell's own that
+// the desktop can show next to it. Each backend decodes it with the platform's PNG
+// decoder alone, chosen by name: the page has already decoded and scaled its image
+// inside the page, so nothing else is accepted here.
 
 #include "base/result.h"
 
@@ -12,10 +13,9 @@
 
 namespace kole::platform {
 
-// Writes the first (or, for icon files, the largest) image of `image` to `file` as PNG,
-// scaled down to fit within `max_side` x `max_side` with its aspect kept; a smaller
-// image keeps its size. Images of more than `max_pixels` pixels are refused before
-// they are decoded. Safe from any thread.
+// Writes `image` to `file` as PNG. Anything that is not a PNG, or whose header gives
+// more than `max_side` pixels a side or more than `max_pixels` pixels, is refused
+// before it is decoded. Safe from any thread.
 Result<void> write_png_icon(std::span<const std::uint8_t> image, std::uint32_t max_side, std::uint64_t max_pixels,
                             const std::filesystem::path& file);
 

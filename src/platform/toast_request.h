@@ -22,6 +22,10 @@ struct ToastRequest {
     std::string origin {};  // scheme://host[:port] of the page that sent it
     // The notification's image as a PNG file of the shell's own (UTF-8); empty: none.
     std::string icon_path {};
+    // The page asked that it stay until the person acts on it.
+    bool require_interaction = false;
+    // A replacement for one of the same tag alerts again, as a new notification would.
+    bool renotify = false;
 };
 
 }  // namespace kole::platform

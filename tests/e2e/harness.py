@@ -67,10 +67,12 @@ class SessionBus:
 class NotificationRecorder:
     """The test suite's notification server: one JSON line per notification received."""
 
-    def __init__(self, bus, folder):
+    def __init__(self, bus, folder, capabilities=None):
+        """`capabilities`: what the server announces (a list), else "body" and "actions"."""
         self.path = os.path.join(folder, "notifications-%d.jsonl" % time.monotonic_ns())
         open(self.path, "w").close()
-        self.process = subprocess.Popen([RECORDER, self.path], env=dict(os.environ,
+        arguments = [RECORDER, self.path] + ([",".join(capabilities)] if capabilities is not None else [])
+        self.process = subprocess.Popen(arguments, env=dict(os.environ,
                                         DBUS_SESSION_BUS_ADDRESS=bus.address),
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True)
@@ -90,6 +92,10 @@ class NotificationRecorder:
     def closed_ids(self):
         """The ids of the CloseNotification calls, in order."""
         return [line["id"] for line in self._lines() if line.get("call") == "CloseNotification"]
+
+    def capability_requests(self):
+        """How often the server was asked for its capabilities."""
+        return sum(1 for line in self._lines() if line.get("call") == "GetCapabilities")
 
     def _play(self, line):
         self.process.stdin.write(line + "\n")

@@ -1,10 +1,12 @@
 // A notification server for the end-to-end tests: owns org.freedesktop.Notifications
 // on the session bus and appends one JSON line per Notify call (with the id it
-// answered) and per CloseNotification call (`"call": "CloseNotification"`) to the file
-// named by its argument, so a test can check what the shell sent without a desktop.
-// A Notify with a replaces_id keeps that id, as a desktop's server does.
+// answered), per CloseNotification call (`"call": "CloseNotification"`) and per
+// GetCapabilities call (`"call": "GetCapabilities"`) to the file named by its argument,
+// so a test can check what the shell sent without a desktop. A Notify with a
+// replaces_id keeps that id, as a desktop's server does. It announces the capabilities
+// given as its second argument (comma-separated), or "body" and "actions".
 //
-//   notify_recorder <output-file>
+//   notify_recorder <output-file> [<capability>,...]
 //
 // It plays the person at the desktop on the test's request, one line on standard input
 // each: "click <id> [<activation token>]" sends ActivationToken (with a token) and
@@ -23,6 +25,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,7 @@ struct Recorder {
     GDBusNodeInfo* introspection = nullptr;
     guint32 last_id = 0;
     int exit_code = 0;
+    std::vector<std::string> capabilities {"body", "actions"};
 };
 
 // Booleans, strings and numbers as themselves; anything else in GVariant text form.
@@ -164,8 +168,12 @@ void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, 
     auto& recorder = *static_cast<Recorder*>(user_data);
     std::string method = method_name;
     if (method == "GetCapabilities") {
-        const gchar* capabilities[] = { "body", "actions", nullptr };
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+        append_line(recorder, nlohmann::json { { "call", "GetCapabilities" } }.dump());
+        GVariantBuilder capabilities;
+        g_variant_builder_init(&capabilities, G_VARIANT_TYPE("as"));
+        for (const auto& capability : recorder.capabilities)
+            g_variant_builder_add(&capabilities, "s", capability.c_str());
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &capabilities));
     } else if (method == "GetServerInformation") {
         g_dbus_method_invocation_return_value(invocation,
                                               g_variant_new("(ssss)", "notify_recorder", "kole", "1.0", "1.2"));
@@ -282,11 +290,17 @@ gboolean on_signal(gpointer user_data)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        g_printerr("usage: %s <output-file>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        g_printerr("usage: %s <output-file> [<capability>,...]\n", argv[0]);
         return 2;
     }
     Recorder recorder;
+    if (argc == 3) {
+        recorder.capabilities.clear();
+        std::istringstream list(argv[2]);
+        for (std::string capability; std::getline(list, capability, ',');)
+            recorder.capabilities.push_back(capability);
+    }
     recorder.output_path = argv[1];
     recorder.output = std::fopen(argv[1], "a");
     if (!recorder.output) {

@@ -1,5 +1,7 @@
 """The page's Notification interface becomes desktop notifications."""
 
+import base64
+import json
 import os
 import struct
 import time
@@ -66,7 +68,8 @@ class Notifications(ShellTestCase, unittest.TestCase):
         self.assertEqual(len(received), 9)
         lead = by_summary["Lead assigned"]
         self.assertEqual(lead["app_name"], "KOLE-CRM")
-        self.assertEqual(lead["body"], "ACME &lt;b&gt;&amp;&lt;/b&gt; Co")
+        # This server announces no body markup: the body goes as the page wrote it.
+        self.assertEqual(lead["body"], "ACME <b>&</b> Co")
         self.assertEqual(lead["hints"]["desktop-entry"], "co.lumeqra.crm")
         self.assertIs(lead["hints"].get("suppress-sound"), True)
         self.assertEqual(by_summary["Title only"]["body"], "")
@@ -166,8 +169,9 @@ class NotificationEvents(ShellTestCase, unittest.TestCase):
 
     def test_the_same_tag_replaces_the_first_notification_in_place(self):
         shell = self.start_case("tag")
-        self.expect("first", "show")
-        self.expect("second", "show")
+        seen = [self.report(timeout=60) for _ in range(3)]
+        self.assertCountEqual(seen, [{"name": "first", "type": "show"}, {"name": "first", "type": "close"},
+                                     {"name": "second", "type": "show"}])
         first, second = self.recorder.received()
         self.assertEqual(first["replaces_id"], 0)
         self.assertEqual(second["replaces_id"], first["id"])
@@ -218,6 +222,37 @@ class NotificationEvents(ShellTestCase, unittest.TestCase):
     def test_a_click_whose_listener_prevents_the_default_leaves_the_focus_alone(self):
         self.assertFalse(self.click_with_focus_elsewhere("prevent", "kept"))
 
+    def test_a_click_listener_that_prevents_the_default_and_calls_focus_brings_the_window_forward(self):
+        self.assertTrue(self.click_with_focus_elsewhere("preventThenFocus", "focused"))
+
+    def test_focus_called_after_the_click_has_been_handled_leaves_the_focus_alone(self):
+        self.assertFalse(self.click_with_focus_elsewhere("focusAfterClick", "late"))
+
+    def test_a_replaced_notification_closes_before_the_new_one_shows_and_renotify_pops_up_anew(self):
+        for case, renotify in (("replaced", False), ("renotified", True)):
+            with self.subTest(case):
+                shell = self.start_case(case)
+                self.expect("order", "first show, first close, second show")
+                first, second = self.recorder.received()[-2:]
+                if renotify:
+                    # A new popup: the old one is closed and the new one is no replacement.
+                    self.assertEqual(second["replaces_id"], 0)
+                    self.assertNotEqual(second["id"], first["id"])
+                    self.assertIn(first["id"], self.recorder.closed_ids())
+                else:
+                    self.assertEqual(second["replaces_id"], first["id"])
+                    self.assertNotIn(first["id"], self.recorder.closed_ids())
+                self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_a_notification_that_requires_interaction_never_expires(self):
+        shell = self.start_case("stays")
+        seen = [self.report(timeout=60) for _ in range(2)]
+        self.assertCountEqual(seen, [{"name": "staying", "type": "show"}, {"name": "passing", "type": "show"}])
+        by_summary = {note["summary"]: note for note in self.recorder.received()}
+        self.assertEqual(by_summary["Incoming call"]["expire_timeout"], 0)
+        self.assertEqual(by_summary["Passing"]["expire_timeout"], -1)
+        self.assertEqual(self.close_and_wait(shell), 0)
+
     def test_a_dismissed_notification_reports_close(self):
         shell = self.start_case("dismiss")
         self.expect("dismissed", "show")
@@ -258,6 +293,46 @@ class NotificationEvents(ShellTestCase, unittest.TestCase):
         self.assertTrue(os.path.exists(files["kept"]))
         self.assertEqual(self.close_and_wait(shell), 0)
         self.assertEqual(os.listdir(icons), [], "and the rest at exit")
+
+    def test_the_shell_takes_only_a_small_png_for_an_icon(self):
+        """What the page's script never sends: images it did not draw. Only a PNG whose header gives at most
+        256x256 becomes a file; a larger one is refused before it is decoded, and so is any other format."""
+        gif = (b"GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01\x00\x00\x00\x00"
+               b",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;")
+        svg = b'<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16"/></svg>'
+        icons = {"small png": png(64, 32), "the limit": png(256, 256), "wide png": png(600, 300),
+                 "tall png": png(1, 257), "gif": gif, "svg": svg}
+        self.server.pages["undrawn-icons.json"] = json.dumps(
+            {name: base64.b64encode(data).decode() for name, data in icons.items()}).encode()
+        shell = self.start_case("undrawnIcons")
+        seen = [self.report(timeout=60) for _ in icons]
+        self.assertEqual(seen, [{"name": name, "type": "ok"} for name in icons])
+        by_summary = {note["summary"]: note for note in self.recorder.wait_for(len(icons))}
+        for name, size in (("small png", (64, 32)), ("the limit", (256, 256))):
+            uri = by_summary[name]["hints"]["image-path"]
+            self.assertEqual(png_size(urllib.parse.unquote(uri[len("file://"):])), size, name)
+        for name in ("wide png", "tall png", "gif", "svg"):
+            self.assertNotIn("image-path", by_summary[name]["hints"], name)
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_the_body_is_markup_only_for_a_server_that_reads_it_asked_once_per_server(self):
+        self.recorder.close()
+        plain = NotificationRecorder(self.bus, self.home, ["body", "actions"])
+        try:
+            shell = self.start_case("bodies")
+            seen = [self.report(timeout=60) for _ in range(2)]
+            self.assertCountEqual(seen, [{"name": "One", "type": "show"}, {"name": "Two", "type": "show"}])
+            self.assertEqual([note["body"] for note in plain.received()], ["ACME <b>&</b> Co"] * 2)
+            self.assertEqual(plain.capability_requests(), 1)
+        finally:
+            plain.close()
+        # A new owner of the name is asked again.
+        self.recorder = NotificationRecorder(self.bus, self.home, ["body", "body-markup", "actions"])
+        self.server.pages["server-swapped"] = b"yes"
+        self.expect("Three", "show")
+        self.assertEqual([note["body"] for note in self.recorder.received()], ["ACME &lt;b&gt;&amp;&lt;/b&gt; Co"])
+        self.assertEqual(self.recorder.capability_requests(), 1)
+        self.assertEqual(self.close_and_wait(shell), 0)
 
     def test_without_a_notification_server_the_page_gets_error(self):
         self.recorder.close()

@@ -1,4 +1,4 @@
-// The WIC image writer: PNG and ICO input in, a PNG of bounded size out.
+// The WIC image writer: a small PNG in, a PNG out; nothing else.
 
 #include "platform/icon_image.h"
 #include "platform/win32/com_ptr.h"
@@ -135,17 +135,16 @@ Bytes ico(const std::vector<std::uint32_t>& sides)
     return file;
 }
 
-TEST_F(IconImageTest, WritesAPngScaledToFitKeepingTheAspect)
+TEST_F(IconImageTest, WritesASmallPngAsItIs)
 {
     const struct {
         const char* name;
         Bytes input;
         std::pair<std::uint32_t, std::uint32_t> size;
     } cases[] = {
-        {"wide PNG", png(600, 300), {256, 128}},
-        {"tall PNG", png(100, 400), {64, 256}},
-        {"small PNG", png(48, 32), {48, 32}},
-        {"icon file: its largest image", ico({16, 64, 32}), {64, 64}},
+        {"the limit", png(256, 256), {256, 256}},
+        {"small", png(48, 32), {48, 32}},
+        {"one pixel", png(1, 1), {1, 1}},
     };
     for (const auto& c : cases) {
         const auto output = folder / "out.png";
@@ -156,16 +155,30 @@ TEST_F(IconImageTest, WritesAPngScaledToFitKeepingTheAspect)
     }
 }
 
-TEST_F(IconImageTest, RefusesWhatIsNoImageOrTooLarge)
+// Only a PNG whose header gives at most 256x256 is decoded, by the PNG decoder alone:
+// any other format the system could decode (an icon file here) is refused unread.
+TEST_F(IconImageTest, RefusesAnythingButASmallPng)
 {
-    const auto output = folder / "out.png";
-    const Bytes text {'<', 'h', 't', 'm', 'l', '>'};
-    EXPECT_FALSE(write_png_icon(text, 256, 4096 * 4096, output));
-    EXPECT_FALSE(write_png_icon({}, 256, 4096 * 4096, output));
-    auto png_bytes = png(600, 300);
-    EXPECT_FALSE(write_png_icon(png_bytes, 256, 600 * 300 - 1, output));
-    png_bytes.resize(png_bytes.size() / 2);  // cut off in its pixels
-    EXPECT_FALSE(write_png_icon(png_bytes, 256, 4096 * 4096, output));
+    auto cut = png(200, 200);
+    cut.resize(cut.size() / 2);  // cut off in its pixels
+    const struct {
+        const char* name;
+        Bytes input;
+        std::uint64_t max_pixels;
+    } cases[] = {
+        {"text", {'<', 'h', 't', 'm', 'l', '>'}, 4096 * 4096},
+        {"nothing", {}, 4096 * 4096},
+        {"a wide PNG", png(600, 300), 4096 * 4096},
+        {"a tall PNG", png(100, 400), 4096 * 4096},
+        {"an icon file", ico({16, 64, 32}), 4096 * 4096},
+        {"more pixels than allowed", png(100, 100), 100 * 100 - 1},
+        {"cut short", cut, 4096 * 4096},
+    };
+    for (const auto& c : cases) {
+        const auto output = folder / "out.png";
+        EXPECT_FALSE(write_png_icon(c.input, 256, c.max_pixels, output)) << c.name;
+        fs::remove(output);
+    }
 }
 
 }  // namespace

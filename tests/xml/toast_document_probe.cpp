@@ -1,5 +1,5 @@
-// Reads {"title", "body", "sound", "major", "icon"} lines (any field may be null or
-// missing; "icon" is the path of the image file) and prints,
+// Reads {"title", "body", "sound", "major", "icon", "requireInteraction"} lines (any
+// field may be null or missing; "icon" is the path of the image file) and prints,
 // for each, the toast document and the desktop notification body markup made from
 // it, so that toast_xml_test.py can hand them to a real XML parser.
 
@@ -33,6 +33,7 @@ int main()
         ToastRequest toast{ optional_text(request, "title"), optional_text(request, "body"),
                             optional_text(request, "sound") };
         toast.icon_path = optional_text(request, "icon").value_or("");
+        toast.require_interaction = request.value("requireInteraction", false);
         const auto major = request.value("major", 10u);
         const auto desktop = make_desktop_notification(toast, { "KOLE-CRM", "co.lumeqra.crm" });
         const nlohmann::json answer = {

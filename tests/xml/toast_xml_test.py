@@ -60,6 +60,18 @@ class ToastXml(unittest.TestCase):
                 else:
                     self.assertEqual(len(images), 0)
 
+                toast = document.documentElement
+                actions = document.getElementsByTagName("action")
+                if request.get("requireInteraction"):
+                    self.assertEqual(toast.getAttribute("scenario"), "reminder")
+                    self.assertEqual([(a.getAttribute("activationType"), a.getAttribute("arguments"))
+                                      for a in actions], [("system", "dismiss")])
+                    self.assertEqual(actions[0].parentNode.tagName, "actions")
+                    self.assertIs(actions[0].parentNode.parentNode, toast)
+                else:
+                    self.assertFalse(toast.hasAttribute("scenario"))
+                    self.assertEqual(len(actions), 0)
+
                 markup = xml.dom.minidom.parseString(("<body>" + answer["markup"] + "</body>").encode())
                 self.assertEqual(element_text(markup.documentElement), shown(request.get("body") or ""))
 
@@ -81,6 +93,10 @@ class ToastXml(unittest.TestCase):
             "C:\\Users\\Ann\\AppData\\Local\\co.lumeqra.crm\\notification-icons\\1.png",
             "C:\\Users\\O'Neil & \"Sons\" <x>\\%20 #?\u00e9\\2.png",
         )])
+
+    def test_requiring_interaction_is_a_reminder_with_the_systems_dismiss_action(self):
+        self.check([{"title": "Incoming call", "body": "Ann", "requireInteraction": flag, "major": major}
+                    for flag in (True, False) for major in (6, 10)])
 
     def test_random_texts(self):
         rng = random.Random(13)

@@ -4,6 +4,7 @@
 #include "notification/desktop_notification_tracker.h"
 #include "platform/gtk/freedesktop_notifications.h"
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/notification_capabilities.h"
 #include "platform/platform.h"
 
 #include <gio/gio.h>
@@ -131,7 +132,9 @@ struct DbusToastDelivery::Sender {
 
     void send(GDBusConnection* bus, const notification::DesktopSend& send)
     {
-        auto notification = notification::make_desktop_notification(send.request, identity);
+        if (send.close_first)
+            close(bus, *send.close_first);
+        auto notification = notification::make_desktop_notification(send.request, identity, body_format());
         notification.replaces_id = send.replaces_id;
         std::uint64_t generation;
         {
@@ -142,6 +145,37 @@ struct DbusToastDelivery::Sender {
                                notify_parameters(notification), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
                                notify_timeout_ms, nullptr, on_notify_reply,
                                new PendingReply {this, send.request.id, generation});
+    }
+
+    // How the current server reads the body; plain text until it has said otherwise.
+    notification::BodyFormat body_format()
+    {
+        std::lock_guard lock(state_mutex);
+        return server_body_format.value_or(notification::BodyFormat::plain);
+    }
+
+    // Asks a server for its capabilities once: again only when the name's owner
+    // changes (or the bus is new). On the sending thread, which may wait for the answer.
+    void learn_capabilities(GDBusConnection* bus)
+    {
+        {
+            std::lock_guard lock(state_mutex);
+            if (server_body_format)
+                return;
+        }
+        const std::uint64_t asked_of = current_generation();
+        auto capabilities = notification_server_capabilities(bus);
+        if (!capabilities)
+            return;  // no server now: asked again with the next batch
+        std::lock_guard lock(state_mutex);
+        if (asked_of == server_generation)
+            server_body_format = notification::body_format_of(*capabilities);
+    }
+
+    std::uint64_t current_generation()
+    {
+        std::lock_guard lock(state_mutex);
+        return server_generation;
     }
 
     static void close(GDBusConnection* bus, std::uint32_t server_id)
@@ -210,6 +244,7 @@ struct DbusToastDelivery::Sender {
                 // The server restarted or went away: its ids mean nothing any more.
                 sender.tracker.server_restarted();
                 ++sender.server_generation;
+                sender.server_body_format.reset();
             }
         }
         sender.emit(events);
@@ -246,8 +281,11 @@ struct DbusToastDelivery::Sender {
                     std::lock_guard lock(state_mutex);
                     tracker.server_restarted();
                     ++server_generation;
+                    server_body_format.reset();
                 }
             }
+            if (bus && !batch.empty())
+                learn_capabilities(bus);
             for (auto& work : batch)
                 carry_out_work(bus, std::move(work));
             // Written to the socket, the messages survive the process.
@@ -305,6 +343,7 @@ struct DbusToastDelivery::Sender {
     ToastEventSink sink;
     notification::DesktopNotificationTracker tracker;
     std::uint64_t server_generation = 0;
+    std::optional<notification::BodyFormat> server_body_format;
 };
 
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/icon_image.h"
 
 #include "notification/icon_size.h"
+#include "notification/png_header.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/error_text.h"
 #include "platform/win32/windows_headers.h"
@@ -38,40 +39,14 @@ Error wic_error(std::string_view what, HRESULT result)
     return Error(std::string(what) + ": " + win32::hresult_text(result));
 }
 
-// The frame to show: the first, or for an icon file with several sizes the largest.
-Result<ComPtr<IWICBitmapFrameDecode>> largest_frame(IWICBitmapDecoder& decoder, notification::IconSize& size)
-{
-    UINT count = 0;
-    if (HRESULT result = decoder.GetFrameCount(&count); FAILED(result) || count == 0)
-        return wic_error("the image has no frame", FAILED(result) ? result : E_FAIL);
-    GUID format {};
-    decoder.GetContainerFormat(&format);
-    const UINT candidates = IsEqualGUID(format, GUID_ContainerFormatIco) ? count : 1;
-    ComPtr<IWICBitmapFrameDecode> best;
-    for (UINT index = 0; index < candidates; ++index) {
-        ComPtr<IWICBitmapFrameDecode> frame;
-        UINT width = 0;
-        UINT height = 0;
-        if (FAILED(decoder.GetFrame(index, frame.put())) || FAILED(frame->GetSize(&width, &height)))
-            continue;
-        const notification::IconSize frame_size {width, height};
-        if (!best || frame_size.pixels() > size.pixels()) {
-            best = frame;
-            size = frame_size;
-        }
-    }
-    if (!best)
-        return Error("the image cannot be read");
-    return best;
-}
-
 }  // namespace
 
 Result<void> write_png_icon(std::span<const std::uint8_t> image, std::uint32_t max_side, std::uint64_t max_pixels,
                             const std::filesystem::path& file)
 {
-    if (image.empty() || image.size() > MAXDWORD)
-        return Error("the image is empty or too large");
+    // The page has drawn the image as a small PNG; anything else is refused unread.
+    if (image.size() > MAXDWORD || !notification::is_small_png(image, max_side))
+        return Error("the image is no PNG of at most " + std::to_string(max_side) + " pixels a side");
     ComApartment apartment;
     ComPtr<IWICImagingFactory> factory;
     HRESULT result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
@@ -79,34 +54,32 @@ Result<void> write_png_icon(std::span<const std::uint8_t> image, std::uint32_t m
     if (FAILED(result))
         return wic_error("the imaging component is not available", result);
 
+    // The system's PNG decoder by its class id, never whichever codec claims the bytes.
     // WIC reads from the buffer as it decodes, and does not write to it.
     ComPtr<IWICStream> input;
+    ComPtr<IWICBitmapDecoder> decoder;
     if (result = factory->CreateStream(input.put()); SUCCEEDED(result))
         result = input->InitializeFromMemory(const_cast<BYTE*>(image.data()), static_cast<DWORD>(image.size()));
-    ComPtr<IWICBitmapDecoder> decoder;
     if (SUCCEEDED(result))
-        result = factory->CreateDecoderFromStream(input.get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.put());
+        result = CoCreateInstance(CLSID_WICPngDecoder, nullptr, CLSCTX_INPROC_SERVER, IID_IWICBitmapDecoder,
+                                  decoder.put_void());
+    if (SUCCEEDED(result))
+        result = decoder->Initialize(input.get(), WICDecodeMetadataCacheOnDemand);
+    ComPtr<IWICBitmapFrameDecode> frame;
+    if (SUCCEEDED(result))
+        result = decoder->GetFrame(0, frame.put());
+    UINT width = 0;
+    UINT height = 0;
+    if (SUCCEEDED(result))
+        result = frame->GetSize(&width, &height);
     if (FAILED(result))
         return wic_error("the image cannot be read", result);
-
-    notification::IconSize size;
-    auto frame = largest_frame(*decoder.get(), size);
-    if (!frame)
-        return frame.error();
     // Nothing has been decoded yet: the pixels are read only when the encoder asks.
-    if (size.pixels() == 0 || size.pixels() > max_pixels)
+    const notification::IconSize size {width, height};
+    if (size.pixels() == 0 || size.pixels() > max_pixels || width > max_side || height > max_side)
         return Error("the image is too large or empty");
 
-    const auto fitted = notification::fit_within(size, max_side);
-    ComPtr<IWICBitmapSource> source = frame->query<IWICBitmapSource>(IID_IWICBitmapSource);
-    if (fitted != size) {
-        ComPtr<IWICBitmapScaler> scaler;
-        if (result = factory->CreateBitmapScaler(scaler.put()); SUCCEEDED(result))
-            result = scaler->Initialize(source.get(), fitted.width, fitted.height, WICBitmapInterpolationModeFant);
-        if (FAILED(result))
-            return wic_error("the image cannot be scaled", result);
-        source = scaler.query<IWICBitmapSource>(IID_IWICBitmapSource);
-    }
+    ComPtr<IWICBitmapSource> source = frame.query<IWICBitmapSource>(IID_IWICBitmapSource);
     ComPtr<IWICFormatConverter> converter;
     if (result = factory->CreateFormatConverter(converter.put()); SUCCEEDED(result))
         result = converter->Initialize(source.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
@@ -130,7 +103,7 @@ Result<void> write_png_icon(std::span<const std::uint8_t> image, std::uint32_t m
     if (SUCCEEDED(result))
         result = target->Initialize(properties.get());
     if (SUCCEEDED(result))
-        result = target->SetSize(fitted.width, fitted.height);
+        result = target->SetSize(width, height);
     if (SUCCEEDED(result))
         result = target->SetPixelFormat(&pixel_format);
     if (SUCCEEDED(result))

@@ -79,6 +79,35 @@ TEST(DesktopNotification, BodyShowsLiterally)
     }
 }
 
+TEST(DesktopNotification, BodyIsEscapedOnlyForAServerThatReadsMarkup)
+{
+    struct Case {
+        std::vector<std::string> capabilities;
+        BodyFormat format;
+        const char* body;
+    };
+    const Case cases[] = {
+        { { "body", "actions", "body-markup" }, BodyFormat::markup, "ACME &lt;b&gt;&amp;&lt;/b&gt;" },
+        { { "body-markup" }, BodyFormat::markup, "ACME &lt;b&gt;&amp;&lt;/b&gt;" },
+        { { "body", "actions" }, BodyFormat::plain, "ACME <b>&</b>" },
+        { { "body", "body-hyperlinks", "body-images", "Body-Markup" }, BodyFormat::plain, "ACME <b>&</b>" },
+        { {}, BodyFormat::plain, "ACME <b>&</b>" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(body_format_of(c.capabilities), c.format);
+        EXPECT_EQ(make_desktop_notification({ "t", "ACME <b>&</b>", std::nullopt }, identity, body_format_of(c.capabilities)).body,
+                  c.body);
+    }
+}
+
+TEST(DesktopNotification, RequiringInteractionNeverExpires)
+{
+    platform::ToastRequest request;
+    EXPECT_EQ(make_desktop_notification(request, identity).expire_timeout, -1);
+    request.require_interaction = true;
+    EXPECT_EQ(make_desktop_notification(request, identity).expire_timeout, 0);
+}
+
 TEST(DesktopNotification, SummaryIsPlainText)
 {
     // The summary is never parsed as markup, so it is passed as it is.

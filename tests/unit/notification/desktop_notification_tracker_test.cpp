@@ -80,6 +80,38 @@ TEST(DesktopNotificationTracker, ASameTagReplacesTheShownOneUnderItsServerId)
     EXPECT_EQ(described(tracker.action_invoked(7, "default")), (Events{ "clicked 3" }));
 }
 
+TEST(DesktopNotificationTracker, ARenotifyClosesTheOneItReplacesAndIsSentAnew)
+{
+    auto renotifying = [](std::uint64_t id) {
+        auto request = toast(id, "call");
+        request.renotify = true;
+        return request;
+    };
+    DesktopNotificationTracker tracker;
+    ASSERT_TRUE(tracker.submit(toast(1, "call")));
+    EXPECT_EQ(described(tracker.accepted(1, 7).events), (Events{ "shown 1" }));
+    // On screen: closed, then a new popup.
+    auto send = tracker.submit(renotifying(2));
+    ASSERT_TRUE(send);
+    EXPECT_EQ(send->replaces_id, 0u);
+    EXPECT_EQ(send->close_first, std::optional<std::uint32_t>(7));
+    EXPECT_EQ(described(tracker.closed(7)), Events{}) << "the closing of the replaced one is no event";
+    EXPECT_EQ(described(tracker.accepted(2, 8).events), (Events{ "shown 2" }));
+    // Waiting behind one on its way: the same once the server has named that one.
+    ASSERT_TRUE(tracker.submit(toast(3, "call")));
+    EXPECT_FALSE(tracker.submit(renotifying(4)));
+    auto follow_up = tracker.accepted(3, 8);
+    ASSERT_TRUE(follow_up.send);
+    EXPECT_EQ(follow_up.send->request.id, 4u);
+    EXPECT_EQ(follow_up.send->replaces_id, 0u);
+    EXPECT_EQ(follow_up.send->close_first, std::optional<std::uint32_t>(8));
+    // Without renotify the replacement stays in place.
+    auto in_place = tracker.submit(toast(5, "call"));
+    EXPECT_FALSE(in_place) << "4 is still on its way";
+    EXPECT_EQ(described(tracker.accepted(4, 9).events), Events{});
+    EXPECT_EQ(described(tracker.accepted(5, 9).events), (Events{ "shown 5" }));
+}
+
 TEST(DesktopNotificationTracker, ABurstOfOneTagSendsOnlyTheLatestBehindTheOneOnItsWay)
 {
     DesktopNotificationTracker tracker;

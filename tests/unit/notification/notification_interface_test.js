@@ -35,11 +35,14 @@ function scriptFor(platformFlag) {
 // Loads the script with a bridge whose invoke answers through `answer(cmd, args)`.
 // The fake bridge keeps registered callbacks the way the real one does, so a test can
 // hand events to the script as the shell's delivery would.
-function load({ platformFlag = false, answer = () => new Promise(() => {}), fetch = undefined } = {}) {
+function load({ platformFlag = false, answer = () => new Promise(() => {}), fetch = undefined, decode = undefined,
+                focus = undefined } = {}) {
   const calls = [];
   const callbacks = new Map();
   let nextCallback = 7;
-  const window = { crypto: globalThis.crypto, fetch, AbortController, setTimeout, clearTimeout, btoa };
+  const images = imagePipeline(decode);
+  const window = { crypto: globalThis.crypto, fetch, AbortController, setTimeout, clearTimeout, btoa, URL, Blob,
+                   document: images.document, createImageBitmap: images.createImageBitmap, focus };
   window[bridgeGlobal] = {
     invoke(cmd, args, options) {
       calls.push({ cmd, args, options });
@@ -59,8 +62,48 @@ function load({ platformFlag = false, answer = () => new Promise(() => {}), fetc
     const [callback, ownToken] = notifyCall.options.headers[eventsHeader].split(":");
     callbacks.get(Number(callback))({ token: token === undefined ? ownToken : token, id, type });
   };
-  return { window, Notification: window.Notification, calls, context, deliver };
+  return { window, Notification: window.Notification, calls, context, deliver, drawn: images.drawn };
 }
+
+// A stand-in for the page's image decoder and canvas. `decode(bytes)` gives the decoded
+// size or throws; by default bytes that start with "<" are no image and anything else
+// is 32x32. The canvas exports "<type> <width>x<height>" as its PNG.
+function imagePipeline(decode = (bytes) => {
+  if (bytes[0] === "<".charCodeAt(0)) {
+    throw new Error("The source image could not be decoded.");
+  }
+  return { width: 32, height: 32 };
+}) {
+  const drawn = [];
+  const document = {
+    baseURI: "https://crm.example/app/page",
+    createElement(name) {
+      assert.equal(name, "canvas");
+      const canvas = {
+        width: 300,
+        height: 150,
+        getContext(kind) {
+          assert.equal(kind, "2d");
+          return {
+            drawImage: (bitmap, ...place) => drawn.push({ bitmap: [bitmap.width, bitmap.height], place,
+                                                          canvas: [canvas.width, canvas.height] }),
+          };
+        },
+        toBlob(callback, type) {
+          setImmediate(() => callback(new Blob([`${type} ${canvas.width}x${canvas.height}`], { type })));
+        },
+      };
+      return canvas;
+    },
+  };
+  const createImageBitmap = async (blob) => {
+    const size = decode(new Uint8Array(await blob.arrayBuffer()));
+    return { ...size, close() {} };
+  };
+  return { document, createImageBitmap, drawn };
+}
+
+const drawnPng = (width, height) => Buffer.from(`image/png ${width}x${height}`).toString("base64");
 
 // Lets pending promise continuations run.
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -380,7 +423,7 @@ test("close() withdraws a shown notification, fires close once, and stops one st
   );
 });
 
-test("a notification replaced by a newer one with the same tag hears nothing more", async () => {
+test("a notification replaced by a newer one with the same tag closes and hears nothing more", async () => {
   const { Notification, calls, deliver } = load({ platformFlag: true, answer: numbered() });
   const older = new Notification("One", { tag: "chat" });
   const other = new Notification("Other", { tag: "deal" });
@@ -393,7 +436,7 @@ test("a notification replaced by a newer one with the same tag hears nothing mor
   deliver(calls[0], 1, "click");
   deliver(calls[1], 2, "show");
   deliver(calls[2], 3, "show");
-  assert.deepEqual(seenOlder, []);
+  assert.deepEqual(seenOlder, ["close", "onclose"]);
   assert.deepEqual(seenOther, ["show", "onshow"]);
   assert.deepEqual(seenNewer, ["show", "onshow"]);
 });
@@ -448,9 +491,9 @@ const png = Uint8Array.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 
 
 test("an icon is fetched by the page and its bytes go with notify; any failure sends it without", async () => {
   const cases = [
-    ["a small icon", () => new Response(png, { headers: { "content-type": "image/png" } }),
-     Buffer.from(png).toString("base64")],
-    ["exactly 1 MiB", () => streamed(mebibyte).response, "present"],
+    ["a small icon", () => new Response(png, { headers: { "content-type": "image/png" } }), drawnPng(32, 32)],
+    ["exactly 1 MiB", () => streamed(mebibyte).response, drawnPng(32, 32)],
+    ["bytes the page cannot draw", () => new Response("<html>not an image</html>"), null],
     ["Content-Length over 1 MiB", () => streamed(mebibyte + 1, { headers: { "content-length": String(mebibyte + 1) } }),
      null],
     ["a body over 1 MiB without Content-Length", () => streamed(mebibyte + 1), null],
@@ -490,8 +533,6 @@ test("an icon is fetched by the page and its bytes go with notify; any failure s
     assert.equal(JSON.stringify(args.options), '{"icon":"/icon.png","tag":"t","title":"With icon"}', name);
     if (expected === null) {
       assert.deepEqual(Object.keys(args), ["options"], name);
-    } else if (expected === "present") {
-      assert.equal(Buffer.from(args.iconImage, "base64").length, mebibyte, name);
     } else {
       assert.equal(args.iconImage, expected, name);
     }
@@ -527,4 +568,179 @@ test("a notification without an icon goes at once, unless an earlier one waits f
   assert.deepEqual(calls.map((c) => Object.keys(c.args).join()), ["options", "options,iconImage", "options", "options"]);
   new Notification("Plain again");
   assert.equal(calls.length, 5, "once the queue is empty, no waiting");
+});
+
+test("options the web refuses throw TypeError before anything is sent, with and without new", () => {
+  const refused = [
+    ["actions that are not empty", { actions: [{ action: "reply", title: "Reply" }] }],
+    ["actions that are no sequence", { actions: 5 }],
+    ["actions of null", { actions: null }],
+    ["renotify without a tag", { renotify: true }],
+    ["renotify with an empty tag", { renotify: 1, tag: "" }],
+    ["silent with a vibration", { silent: true, vibrate: [200] }],
+    ["silent with a vibration of 0", { silent: 1, vibrate: 0 }],
+  ];
+  for (const [name, options] of refused) {
+    const { Notification, calls } = load({ platformFlag: true });
+    assert.throws(() => new Notification("Refused", options), { name: "TypeError" }, name);
+    assert.throws(() => Notification("Refused", options), { name: "TypeError" }, `${name}, without new`);
+    assert.deepEqual(calls, [], name);
+  }
+  const accepted = [
+    { actions: [] },
+    { renotify: true, tag: "chat" },
+    { renotify: false },
+    { silent: true, vibrate: undefined },
+    { silent: false, vibrate: [100] },
+    { silent: null, vibrate: 100 },
+  ];
+  for (const options of accepted) {
+    const { Notification, calls } = load({ platformFlag: true });
+    new Notification("Accepted", options);
+    assert.equal(calls.length, 1, JSON.stringify(options));
+  }
+});
+
+test("image, badge, vibrate, renotify and actions read back as the web's, and maxActions is 0", () => {
+  const { Notification, context } = load({ platformFlag: true });
+  const hundred = Array.from({ length: 100 }, (_, i) => i);
+  const cases = [
+    [{}, { image: "", badge: "", vibrate: [], renotify: false, requireInteraction: false, silent: null }],
+    [{ image: "/big.png", badge: "https://cdn.example/b.png", vibrate: 200, renotify: "yes", tag: "t",
+       requireInteraction: 1, silent: 0 },
+     { image: "https://crm.example/big.png", badge: "https://cdn.example/b.png", vibrate: [200], renotify: true,
+       requireInteraction: true, silent: false }],
+    [{ image: "http://[bad", vibrate: [100, -1, 20000, "30", NaN] },
+     { image: "", vibrate: [100, 10000, 10000, 30, 0] }],
+    [{ vibrate: hundred }, { vibrate: hundred.slice(0, 99) }],
+  ];
+  for (const [options, expected] of cases) {
+    const notification = new Notification("Read back", options);
+    for (const [name, value] of Object.entries(expected)) {
+      const read = notification[name];
+      assert.deepEqual(Array.isArray(read) ? Array.from(read) : read, value, `${JSON.stringify(options)}: ${name}`);
+    }
+    assert.ok(Object.isFrozen(notification.vibrate));
+    assert.ok(Object.isFrozen(notification.actions));
+    assert.ok(Array.isArray(notification.actions));
+    assert.equal(notification.actions.length, 0);
+    assert.equal(notification.actions, notification.actions, "the same array each time");
+    assert.equal(notification.vibrate, notification.vibrate, "the same array each time");
+  }
+  for (const member of ["image", "badge", "vibrate", "renotify", "actions"]) {
+    assert.ok(member in Notification.prototype, member);
+    assert.throws(() => Notification.prototype[member], { name: "TypeError" }, member);
+  }
+  assert.equal(Notification.maxActions, 0);
+  assert.equal(typeof Notification.maxActions, "number");
+  assert.ok(context);
+});
+
+test("a click listener that keeps the click may still bring the window forward with window.focus()", async () => {
+  const cases = [
+    ["keeps it and asks for focus", (event) => { event.preventDefault(); window.focus(); }, true],
+    ["keeps it", (event) => event.preventDefault(), false],
+    ["lets it through and asks for focus too", () => window.focus(), true],
+  ];
+  let window;
+  for (const [name, listener, raised] of cases) {
+    const focused = [];
+    const loaded = load({ platformFlag: true, answer: numbered(), focus() { focused.push(this); } });
+    window = loaded.window;
+    const notification = new loaded.Notification("Call");
+    notification.addEventListener("click", listener);
+    await settle();
+    loaded.deliver(loaded.calls[0], 1, "show");
+    loaded.deliver(loaded.calls[0], 1, "click");
+    const shows = loaded.calls.filter((c) => c.cmd === "plugin:notification|show");
+    assert.deepEqual(shows.map((c) => JSON.stringify(c.args)), raised ? ['{"id":1}'] : [], name);
+    assert.equal(focused.length, listener.toString().includes("focus") ? 1 : 0, `${name}: the page's own focus ran`);
+    assert.ok(focused.every((self) => self === window), name);
+
+    // Outside a click's dispatch window.focus() is the page's own, and asks the shell nothing.
+    window.focus();
+    const focus = window.focus;
+    focus();
+    assert.equal(loaded.calls.filter((c) => c.cmd === "plugin:notification|show").length, shows.length, name);
+  }
+  assert.equal(window.focus.name, "focus");
+});
+
+test("a replaced notification closes before its replacement shows", async () => {
+  const { Notification, calls, deliver } = load({ platformFlag: true, answer: numbered() });
+  const seen = [];
+  const older = new Notification("One", { tag: "call" });
+  for (const type of ["show", "close"]) {
+    older.addEventListener(type, () => seen.push(`older ${type}`));
+  }
+  await settle();
+  deliver(calls[0], 1, "show");
+  const newer = new Notification("Two", { tag: "call", renotify: true });
+  for (const type of ["show", "close"]) {
+    newer.addEventListener(type, () => seen.push(`newer ${type}`));
+  }
+  deliver(calls[1], 2, "show");  // overtakes the notify answer
+  await settle();
+  deliver(calls[0], 1, "close");  // the desktop's report for the replaced one adds nothing
+  assert.deepEqual(seen, ["older show", "older close", "newer show"]);
+  assert.equal(JSON.stringify(calls[1].args), '{"options":{"tag":"call","renotify":true,"title":"Two"}}');
+});
+
+test("the page draws the icon at most 256x256 and sends a PNG; one it cannot draw goes without", async () => {
+  const cases = [
+    ["wide", () => ({ width: 600, height: 300 }), [256, 128]],
+    ["tall and thin", () => ({ width: 1, height: 5000 }), [1, 256]],
+    ["small", () => ({ width: 100, height: 40 }), [100, 40]],
+    ["exactly the limit", () => ({ width: 256, height: 256 }), [256, 256]],
+    ["undecodable (an SVG the page refuses, say)", () => { throw new Error("The source image could not be decoded."); },
+     null],
+    ["empty", () => ({ width: 0, height: 0 }), null],
+  ];
+  for (const [name, decode, size] of cases) {
+    const { Notification, calls, drawn } = load({
+      platformFlag: true,
+      answer: numbered(),
+      decode,
+      fetch: () => Promise.resolve(new Response(png)),
+    });
+    new Notification(name, { icon: "/icon" });
+    for (let i = 0; i < 40 && calls.length === 0; i++) {
+      await settle();
+    }
+    assert.equal(calls.length, 1, name);
+    if (size === null) {
+      assert.deepEqual(Object.keys(calls[0].args), ["options"], name);
+      continue;
+    }
+    assert.equal(calls[0].args.iconImage, drawnPng(...size), name);
+    assert.deepEqual(drawn, [{ bitmap: drawn[0].bitmap, place: [0, 0, ...size], canvas: size }], name);
+  }
+
+  // A page without a way to draw it (no createImageBitmap, or a canvas that exports no
+  // PNG) shows the notification without an icon.
+  for (const [name, change] of [
+    ["no createImageBitmap", (window) => delete window.createImageBitmap],
+    ["a canvas that exports another type", (window) => {
+      const make = window.document.createElement;
+      window.document.createElement = (kind) => Object.assign(make(kind), {
+        toBlob: (callback) => callback(new Blob(["GIF89a"], { type: "image/gif" })),
+      });
+    }],
+    ["a canvas that exports nothing", (window) => {
+      const make = window.document.createElement;
+      window.document.createElement = (kind) => Object.assign(make(kind), { toBlob: (callback) => callback(null) });
+    }],
+  ]) {
+    const { Notification, calls, window } = load({
+      platformFlag: true,
+      answer: numbered(),
+      fetch: () => Promise.resolve(new Response(png)),
+    });
+    change(window);
+    new Notification(name, { icon: "/icon" });
+    for (let i = 0; i < 40 && calls.length === 0; i++) {
+      await settle();
+    }
+    assert.deepEqual(calls.map((c) => Object.keys(c.args)), [["options"]], name);
+  }
 });

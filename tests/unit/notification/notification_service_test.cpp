@@ -176,6 +176,37 @@ TEST_F(NotificationServiceTest, NotifyAnswersTheIdAndDelivers)
     EXPECT_EQ(requests[1].tag, "");  // a tag that is no text is no tag
 }
 
+TEST_F(NotificationServiceTest, RequireInteractionAndRenotifyCountAsThePageCountsThem)
+{
+    struct Case {
+        Json options;
+        bool require_interaction;
+        bool renotify;
+    };
+    const Case cases[] = {
+        { Json::object(), false, false },
+        { { { "requireInteraction", true }, { "renotify", true }, { "tag", "call" } }, true, true },
+        { { { "requireInteraction", 1 }, { "renotify", "yes" }, { "tag", "call" } }, true, true },
+        { { { "requireInteraction", 0.5 }, { "renotify", Json::array() }, { "tag", "call" } }, true, true },
+        { { { "requireInteraction", false }, { "renotify", false }, { "tag", "call" } }, false, false },
+        { { { "requireInteraction", 0 }, { "renotify", "" }, { "tag", "call" } }, false, false },
+        { { { "requireInteraction", nullptr }, { "renotify", nullptr } }, false, false },
+        // Without a tag there is nothing to replace.
+        { { { "renotify", true } }, false, false },
+        { { { "renotify", true }, { "tag", "" } }, false, false },
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(ok_text(call(service, "notify", Json{ { "options", c.options } })),
+                  std::to_string(delivery->requests().size() + 1));
+        const auto request = delivery->requests().back();
+        EXPECT_EQ(request.require_interaction, c.require_interaction) << c.options.dump();
+        EXPECT_EQ(request.renotify, c.renotify) << c.options.dump();
+    }
+    // The positional form has no place for them.
+    ASSERT_TRUE(std::holds_alternative<bridge::InvokeOkJson>(call(service, "notify", Json{ { "options", Json::array() } })));
+    EXPECT_FALSE(delivery->requests().back().require_interaction);
+}
+
 TEST_F(NotificationServiceTest, NotifyFallsBackToTheProductName)
 {
     EXPECT_EQ(ok_text(call(service, "notify", Json{ { "options", Json::object() } })), "1");

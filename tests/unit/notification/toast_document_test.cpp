@@ -56,6 +56,23 @@ TEST(ToastDocument, AnIconFileTakesTheAppLogosPlace)
     EXPECT_EQ(lines_of(document_for({}))[3], std::string(24, ' '));
 }
 
+TEST(ToastDocument, RequiringInteractionStaysAsAReminderWithTheSystemsDismissButton)
+{
+    ToastRequest request{ "Incoming call", "Ann", std::nullopt };
+    request.require_interaction = true;
+    auto lines = lines_of(document_for(request));
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "<toast duration=\"short\" scenario=\"reminder\">");
+    EXPECT_EQ(lines[8], std::string(16, ' ') + "<audio silent=\"true\" />") << "still silent unless a sound is named";
+    EXPECT_EQ(lines[9], std::string(16, ' ')
+                            + "<actions><action activationType=\"system\" arguments=\"dismiss\" content=\"\" /></actions>");
+
+    request.require_interaction = false;
+    lines = lines_of(document_for(request));
+    EXPECT_EQ(lines[0], "<toast duration=\"short\" >");
+    EXPECT_EQ(lines[9], std::string(16, ' '));
+}
+
 TEST(ToastDocument, HasElevenLinesAndNoDeclaration)
 {
     auto document = document_for({});
