@@ -37,7 +37,7 @@ clsid=$(grep -o -E '"\{[0-9A-F-]{36}\}"' "$tools/../src/config/identity.h" | tr 
 clsid_re=$(sed 's/[{}]/\\&/g' <<<"$clsid")
 expect "$property" $'\tStartMenuShortcut\t\\{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3\\} 26\t'"$clsid_re" \
     "the shortcut has no toast activator CLSID"
-expect "$registry" $'\t1\tSoftware\\\\Classes\\\\CLSID\\\\'"$clsid_re"$'\\\\LocalServer32\t\t"\\[INSTALLDIR\\]kole_crm\\.exe"\t' \
+expect "$registry" $'\t1\tSoftware\\\\Classes\\\\CLSID\\\\'"$clsid_re"$'\\\\LocalServer32\\\\?\t\t"\\[INSTALLDIR\\]kole_crm\\.exe"\t' \
     "no LocalServer32 registration of the toast activator"
 
 work=$(mktemp -d)
