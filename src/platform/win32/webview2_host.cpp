@@ -313,8 +313,9 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
     };
 
     // The headers may settle the request: then not a byte of its body is read. A
-    // dropped request (a wrong invoke key) is left unanswered on purpose, so it is
-    // claimed here and not answered with a 500 when its last hold goes.
+    // refused request (a wrong invoke key) is still completed at once, or the runtime
+    // would keep it and its body until the document goes; its answer carries no
+    // Access-Control-Allow-Origin, so the page's fetch fails as on a network error.
     ReadSchemeBody bound;
     if (const auto& screen = screen_of(state->options, state->options.schemes[*scheme].first)) {
         auto screening = screen(shell_request);
@@ -324,7 +325,8 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
             return S_OK;
         }
         if (std::holds_alternative<DropSchemeRequest>(screening)) {
-            pending->claim();
+            if (pending->claim())
+                pending->finish({403, {}, {}});
             return S_OK;
         }
         bound = std::move(std::get<ReadSchemeBody>(screening));

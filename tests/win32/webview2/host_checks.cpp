@@ -549,11 +549,12 @@ TEST(WebView2Host, ScreensARequestBeforeReadingItsBody)
     struct Case {
         const char* path;
         std::size_t size;
-        int status;  // 0: never answered
+        int status;
         bool handed_on;
     } cases[] = {
         {"answered", 5 << 20, 403, false},
-        {"dropped", 5 << 20, 0, false},
+        // Refused at once, with no answer the page may read: the runtime lets go of it.
+        {"dropped", 5 << 20, 403, false},
         {"bounded", limit, 404, true},
         {"bounded", limit + 1, 413, false},
         {"bounded", 5 << 20, 413, false},
@@ -564,12 +565,12 @@ TEST(WebView2Host, ScreensARequestBeforeReadingItsBody)
         stream.piece = 300'007;
         const auto address = L"http://orvel.localhost/" + to_utf16(c.path);
         auto answer = standin::raise_resource_request(L"POST", address, patterned_body(c.size), stream);
-        if (c.status == 0) {
-            pump();
-            EXPECT_FALSE(answer->has_response) << c.path;
-        } else {
-            wait_long_for(*answer);
-            EXPECT_EQ(answer->status, c.status) << c.path << " " << c.size;
+        wait_long_for(*answer);
+        EXPECT_TRUE(answer->completed) << c.path << " " << c.size;
+        EXPECT_EQ(answer->status, c.status) << c.path << " " << c.size;
+        if (c.path == std::string_view("dropped")) {
+            EXPECT_EQ(answer->headers.find(L"Access-Control-Allow-Origin"), std::wstring::npos) << answer->headers;
+            EXPECT_EQ(answer->body, "");
         }
         EXPECT_EQ(fixture->asset_bodies.size(), c.handed_on ? 1u : 0u) << c.path << " " << c.size;
         // Nothing of a body the headers settled is read, and nothing far past the bound.
