@@ -8,6 +8,7 @@
 #include "platform/win32/request_body.h"
 #include "platform/win32/text.h"
 #include "window/missing_runtime.h"
+#include "window/startup_scripts.h"
 #include "window/webview2_forms.h"
 
 #include <commctrl.h>
@@ -445,8 +446,11 @@ private:
     std::string m_failure;
 };
 
-void add_script(ICoreWebView2* webview, const std::string& source, Registrations& registrations)
+// The runtime runs these scripts in child frames too: one for the top document alone
+// is guarded there, or every frame of any origin would get the bridge and its key.
+void add_script(ICoreWebView2* webview, const StartupScript& script, Registrations& registrations)
 {
+    const std::string source = script.main_frame_only ? window::top_document_only(script.source) : script.source;
     registrations.check("AddScriptToExecuteOnDocumentCreated",
                         webview->AddScriptToExecuteOnDocumentCreated(to_utf16(source).c_str(), nullptr));
 }
@@ -566,7 +570,7 @@ Result<void> register_handlers(const StatePtr& state)
     // The message-post shim is the first start-up script; its messages, then the
     // shell's schemes, are wired before the rest of the scripts.
     if (!state->options.scripts.empty())
-        add_script(webview, state->options.scripts.front().source, registrations);
+        add_script(webview, state->options.scripts.front(), registrations);
     registrations.check("add_WebMessageReceived", webview->add_WebMessageReceived(
         handler_of<ICoreWebView2WebMessageReceivedEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -581,7 +585,7 @@ Result<void> register_handlers(const StatePtr& state)
             }).get(),
         &token));
     for (std::size_t i = 1; i < state->options.scripts.size(); ++i)
-        add_script(webview, state->options.scripts[i].source, registrations);
+        add_script(webview, state->options.scripts[i], registrations);
     return registrations.outcome();
 }
 

@@ -162,7 +162,7 @@ struct Fixture {
             "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required";
         options.scripts = {{window::message_post_shim(WebEngine::webview2), true},
                            {"window.second = 2;", true},
-                           {"window.third = 3;", true}};
+                           {"window.third = 3;", false}};
         options.schemes.emplace_back(std::string(naming::asset_scheme),
                                      [this](const SchemeRequest& request, SchemeResponder respond) {
                                          asset_bodies.push_back(request.body);
@@ -351,10 +351,15 @@ TEST(WebView2Host, WiresHandlersScriptsAndFiltersInOrder)
     EXPECT_EQ(wiring(standin::recorded().calls), expected);
     const auto& scripts = standin::recorded().scripts;
     ASSERT_EQ(scripts.size(), 3u);
-    EXPECT_EQ(scripts[0], L"Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s=> "
-                          L"window.chrome.webview.postMessage(s) }) });");
-    EXPECT_EQ(scripts[1], L"window.second = 2;");
-    EXPECT_EQ(scripts[2], L"window.third = 3;");
+    // The runtime runs them in child frames too: those for the top document alone do
+    // nothing there (the guard itself runs under node in script.top_document_only_test).
+    EXPECT_EQ(scripts[0], to_utf16(window::top_document_only(window::message_post_shim(WebEngine::webview2))));
+    EXPECT_NE(scripts[0].find(L"if (window === window.top) {\nObject.defineProperty(window, 'ipc', { value: "
+                              L"Object.freeze({ postMessage: s=> window.chrome.webview.postMessage(s) }) });\n}"),
+              std::wstring::npos)
+        << scripts[0];
+    EXPECT_EQ(scripts[1], to_utf16(window::top_document_only("window.second = 2;")));
+    EXPECT_EQ(scripts[2], L"window.third = 3;") << "a script meant for every frame runs unguarded";
 }
 
 TEST(WebView2Host, OlderRuntimesGetThePlainFiltersAndKeepTheirDefaults)
