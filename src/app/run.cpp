@@ -16,6 +16,7 @@
 #include "config/identity.h"
 #include "notification/notification_service.h"
 #include "platform/icon_image.h"
+#include "platform/private_folder.h"
 #include "platform/platform.h"
 #include "window/single_instance.h"
 #include "window/webview_environment.h"
@@ -66,6 +67,22 @@ std::optional<platform::ProfileFolders> first_profile(const config::AppConfig& c
     if (first == config.windows.end() || !data_base || !cache_base)
         return std::nullopt;
     return window::profile_folders(*first, config.identifier, *data_base, *cache_base);
+}
+
+// The notifications' image files live in a private folder of their own in the
+// profile's cache folder; without one (no profile, or a folder that is a link or
+// someone else's), notifications show no icon.
+std::shared_ptr<notification::NotificationIcons> notification_icons(const platform::ProfileFolders& profile)
+{
+    auto folder = platform::open_private_folder(profile.cache / std::string(notification::icon_folder_name));
+    if (!folder) {
+        const auto line = "notifications show no icons: " + folder.error().message();
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return nullptr;
+    }
+    return std::make_shared<notification::NotificationIcons>(std::move(folder).value(),
+                                                             notification::icon_owner(profile.data),
+                                                             platform::write_png_icon);
 }
 
 // One running copy per profile: a later start on the profile of the first window
@@ -125,11 +142,7 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
 
     auto context = build_context();
     const auto profile = first_profile(context.config);
-    // The notifications' image files live in a folder of their own in the profile's
-    // cache folder; without one, notifications show no icon.
-    auto icons = profile ? std::make_shared<notification::NotificationIcons>(
-                               profile->cache / std::string(notification::icon_folder_name), platform::write_png_icon)
-                         : nullptr;
+    auto icons = profile ? notification_icons(*profile) : nullptr;
 
     // The notification service is the program's one plugin; it comes first in the
     // store. Its name and identity are the compiled-in ones.

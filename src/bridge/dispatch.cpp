@@ -58,6 +58,14 @@ bool Dispatcher::accepts_invoke_key(std::string_view key) const
     return false;
 }
 
+std::optional<InvokeResponse> Dispatcher::refusal(const acl::CommandRequest& request) const
+{
+    auto decision = m_context.acl->authorize_command(request, *m_context.schemes);
+    if (auto* refused = std::get_if<acl::Refused>(&decision))
+        return failure(std::move(refused->message));
+    return std::nullopt;
+}
+
 void Dispatcher::dispatch(InvokeRequest request, Responder responder) const
 {
     if (!accepts_invoke_key(request.invoke_key))

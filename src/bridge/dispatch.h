@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kole::bridge {
@@ -43,6 +44,10 @@ public:
     // Whether `key` is this process's invoke key (compared in constant time); a wrong
     // one is reported as a dropped request.
     bool accepts_invoke_key(std::string_view key) const;
+
+    // The access-control list's answer to a call it refuses (command, window, web view
+    // and origin are all it looks at), or nothing when the call may run.
+    std::optional<InvokeResponse> refusal(const acl::CommandRequest& request) const;
 
 private:
     DispatchContext m_context;

@@ -21,7 +21,13 @@ platform::SchemeScreening InvokeChannel::screen_ipc_request(const std::string& l
         return std::move(*answer);
     if (!m_hooks.top_document(label))
         return webview_gone_response();
-    return screen_ipc_post(head, [this](std::string_view key) { return m_dispatcher->accepts_invoke_key(key); });
+    // A call no grant covers is refused from its headers: not a byte of its body is read.
+    return screen_ipc_post(
+        head, [this](std::string_view key) { return m_dispatcher->accepts_invoke_key(key); },
+        [this, &label](const InvokeRequest& call) {
+            // Every web view fills its own window.
+            return m_dispatcher->refusal({call.cmd, call.page_url, label, label});
+        });
 }
 
 void InvokeChannel::handle_ipc_request(const std::string& label, platform::SchemeRequest request,

@@ -172,13 +172,16 @@ platform::SchemeResponse webview_gone_response()
 }
 
 platform::SchemeScreening screen_ipc_post(const platform::SchemeRequest& head,
-                                          const std::function<bool(std::string_view key)>& key_matches)
+                                          const std::function<bool(std::string_view key)>& key_matches,
+                                          const IpcRefusal& refusal)
 {
     auto read = read_ipc_head(head);
     if (!read)
         return ipc_text_response(status_server_error, read.error().message());
     if (!key_matches(read->call.invoke_key))
         return platform::DropSchemeRequest {};
+    if (auto refused = refusal(read->call))
+        return ipc_response(std::move(*refused));
     const std::size_t limit = body_limit(read->kind);
     return platform::ReadSchemeBody {limit, too_large_response(limit)};
 }

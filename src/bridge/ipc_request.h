@@ -28,11 +28,17 @@ platform::SchemeResponse webview_gone_response();
 inline constexpr std::size_t max_json_body_bytes = std::size_t {64} << 20;
 inline constexpr std::size_t max_bytes_body_bytes = std::size_t {1} << 30;
 
+// The access-control list's answer to a call it refuses, judged from the call's
+// head (its body still empty), or nothing when the call may run.
+using IpcRefusal = std::function<std::optional<InvokeResponse>(const InvokeRequest& head)>;
+
 // What a POST's headers decide before its body is read: a malformed call is answered
 // (with read_ipc_call's texts), a call whose invoke key `key_matches` refuses is
-// dropped, and any other call's body is read up to the bound of its content type.
+// dropped, a call that `refusal` refuses gets its answer, and any other call's body is
+// read up to the bound of its content type.
 platform::SchemeScreening screen_ipc_post(const platform::SchemeRequest& head,
-                                          const std::function<bool(std::string_view key)>& key_matches);
+                                          const std::function<bool(std::string_view key)>& key_matches,
+                                          const IpcRefusal& refusal);
 
 // Reads a POST into a call, stopping at the first problem with its text. The labels of
 // the result are left empty.

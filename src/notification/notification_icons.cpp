@@ -1,30 +1,53 @@
 #include "notification/notification_icons.h"
 
-#include <system_error>
+#include "window/single_instance.h"
+
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace kole::notification {
 
-std::string icon_file_name(std::uint64_t id)
+std::string icon_file_name(std::string_view owner, std::uint64_t id)
 {
-    return std::to_string(id) + ".png";
+    return std::string(owner) + "-" + std::to_string(id) + ".png";
 }
 
-NotificationIcons::NotificationIcons(std::filesystem::path folder, IconWriter writer)
+std::string icon_owner(const std::filesystem::path& profile_data)
+{
+    // The hash that names the profile's running copy names its files too.
+    return window::profile_hash(profile_data);
+}
+
+namespace {
+
+// Whether `name` is one the shell gives a file of `owner`: "<owner>-<digits>.png".
+bool is_file_of(std::string_view name, std::string_view owner)
+{
+    constexpr std::string_view extension = ".png";
+    if (!name.starts_with(owner) || name.size() <= owner.size() + 1 + extension.size() || name[owner.size()] != '-'
+        || !name.ends_with(extension))
+        return false;
+    const auto digits = name.substr(owner.size() + 1, name.size() - owner.size() - 1 - extension.size());
+    return std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+NotificationIcons::NotificationIcons(std::unique_ptr<platform::PrivateFolder> folder, std::string owner,
+                                     IconWriter writer)
     : m_folder(std::move(folder))
+    , m_owner(std::move(owner))
     , m_writer(std::move(writer))
 {
 }
 
 void NotificationIcons::remove_stale()
 {
-    std::error_code error;
-    std::vector<std::filesystem::path> stale;
-    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error))
-        stale.push_back(entry.path());
-    for (const auto& path : stale)
-        std::filesystem::remove_all(path, error);
+    for (const auto& name : m_folder->names()) {
+        if (is_file_of(name, m_owner))
+            m_folder->remove_file(name);
+    }
 }
 
 std::optional<std::filesystem::path> NotificationIcons::prepare(std::uint64_t id, const std::string& tag_key,
@@ -38,12 +61,15 @@ std::optional<std::filesystem::path> NotificationIcons::prepare(std::uint64_t id
     if (!image || image->empty() || image->size() > byte_limit || !m_writer)
         return std::nullopt;
 
-    std::error_code error;
-    std::filesystem::create_directories(m_folder, error);
-    auto file = m_folder / icon_file_name(id);
+    // A file made new: a name already taken (an id of an earlier run's file that could
+    // not be removed) gives no icon rather than writing through whatever is there.
+    const auto name = icon_file_name(m_owner, id);
+    auto file = m_folder->create_file(name);
+    if (!file)
+        return std::nullopt;
     // Decoding may take a while; other notifications need not wait for it.
-    if (auto written = m_writer(*image, max_side, max_pixels, file); !written) {
-        std::filesystem::remove(file, error);
+    if (auto written = m_writer(*image, max_side, max_pixels, *file); !written) {
+        m_folder->remove_file(name);
         return std::nullopt;
     }
 
@@ -53,7 +79,7 @@ std::optional<std::filesystem::path> NotificationIcons::prepare(std::uint64_t id
         m_tags.insert_or_assign(tag_key, id);
     while (m_files.size() > file_limit)
         release_locked(m_files.begin()->first);
-    return file;
+    return *file;
 }
 
 void NotificationIcons::release(std::uint64_t id)
@@ -83,8 +109,7 @@ void NotificationIcons::release_locked(std::uint64_t id)
     if (auto tag = m_tags.find(at->second); tag != m_tags.end() && tag->second == id)
         m_tags.erase(tag);
     m_files.erase(at);
-    std::error_code error;
-    std::filesystem::remove(m_folder / icon_file_name(id), error);
+    m_folder->remove_file(icon_file_name(m_owner, id));
 }
 
 }  // namespace kole::notification

@@ -1,13 +1,16 @@
 #pragma once
 
 // The image files of notifications that came with an icon. The page's image is
-// decoded and scaled by the platform into a PNG of its own in a folder of the profile's
-// cache, named after the notification's id (never after anything the page sent); the
-// desktop reads the file from there. A file lives as long as its notification: it goes
-// when the notification closes, fails, is withdrawn or replaced, and at exit; files a
-// crashed run left behind go at the next start. Safe from any thread.
+// decoded and scaled by the platform into a PNG of its own in a private folder of the
+// profile's cache, named after the running profile and the notification's id (never
+// after anything the page sent); the desktop reads the file from there. A file lives
+// as long as its notification: it goes when the notification closes, fails, is
+// withdrawn or replaced, and at exit; files a crashed run of the same profile left
+// behind go at the next start. Copies on other profiles may share the cache folder:
+// each touches only the files of its own profile. Safe from any thread.
 
 #include "base/result.h"
+#include "platform/private_folder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace kole::notification {
@@ -29,8 +33,12 @@ using IconWriter = std::function<Result<void>(std::span<const std::uint8_t> imag
 // The folder inside the profile's cache folder that holds the icon files.
 inline constexpr std::string_view icon_folder_name = "notification-icons";
 
-// "<id>.png".
-std::string icon_file_name(std::uint64_t id);
+// "<owner>-<id>.png".
+std::string icon_file_name(std::string_view owner, std::uint64_t id);
+
+// The owner part of the file names of the profile whose data lives in `profile_data`
+// (one running copy per profile): window::profile_hash.
+std::string icon_owner(const std::filesystem::path& profile_data);
 
 class NotificationIcons {
 public:
@@ -43,10 +51,10 @@ public:
     // At most this many files are kept; the oldest goes first.
     static constexpr std::size_t file_limit = 128;
 
-    NotificationIcons(std::filesystem::path folder, IconWriter writer);
+    NotificationIcons(std::unique_ptr<platform::PrivateFolder> folder, std::string owner, IconWriter writer);
 
-    // Removes every file in the folder: none of them belongs to a notification of this
-    // run.
+    // Removes the files of this profile in the folder: none of them belongs to a
+    // notification of this run. Other names, and other profiles' files, stay.
     void remove_stale();
 
     // Notification `id` is about to be shown, with `image` when the page sent one.
@@ -66,7 +74,8 @@ public:
 private:
     void release_locked(std::uint64_t id);
 
-    const std::filesystem::path m_folder;
+    const std::unique_ptr<platform::PrivateFolder> m_folder;
+    const std::string m_owner;
     const IconWriter m_writer;
     mutable std::mutex m_mutex;
     std::map<std::uint64_t, std::string> m_files;  // id -> tag key

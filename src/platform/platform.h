@@ -212,8 +212,8 @@ using SchemeResponder = std::function<void(SchemeResponse)>;
 using SchemeHandler = std::function<void(SchemeRequest, SchemeResponder)>;
 
 // What a scheme makes of a request from its method, address and headers alone, before
-// any of its body is read: read the body up to a bound, answer at once, or drop the
-// request unanswered. Either of the last two reads nothing.
+// any of its body is read: read the body up to a bound, answer at once, or refuse it with no answer
+// the page can read (finished at once, so the engine lets go of its body). The last two read nothing.
 struct ReadSchemeBody {
     std::size_t limit = SIZE_MAX;  // the most bytes of body taken
     SchemeResponse too_large;      // the answer to a longer body, whose rest is not read

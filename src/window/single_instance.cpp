@@ -54,15 +54,20 @@ std::string instance_name(std::string_view identifier, const std::filesystem::pa
             name += name_element(identifier.substr(start, end - start)) + '.';
         start = end + 1;
     }
-    // The folder's own bytes (UTF-16 on Windows), so that differently spelt folders
-    // that are the same file system object may still get two names; the program always
-    // spells its own folder the same way.
+    return name + "profile_" + profile_hash(profile_folder);
+}
+
+std::string profile_hash(const std::filesystem::path& profile_folder)
+{
+    // The folder's own bytes, so that differently spelt folders that are the same file
+    // system object may still get two hashes; the program always spells its own folder
+    // the same way.
     const auto& native = profile_folder.native();
     const std::string_view bytes(reinterpret_cast<const char*>(native.data()),
                                  native.size() * sizeof(native[0]));
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(bytes)));
-    return name + "profile_" + hash;
+    return hash;
 }
 
 std::string instance_object_path(std::string_view instance_name)

@@ -12,6 +12,10 @@
 
 namespace kole::window {
 
+// 16 hex digits of a hash of the profile folder's own bytes (UTF-16 on Windows), the
+// same in every build: what tells one profile's running copy from another's.
+std::string profile_hash(const std::filesystem::path& profile_folder);
+
 // A name valid both as a D-Bus well-known name and as a Windows object name:
 // the identifier's elements, then "profile_" and a hash of the profile folder.
 std::string instance_name(std::string_view identifier, const std::filesystem::path& profile_folder);

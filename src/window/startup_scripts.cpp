@@ -25,6 +25,14 @@ std::vector<platform::StartupScript> assemble_startup_scripts(const StartupScrip
     return scripts;
 }
 
+std::string top_document_only(const std::string& script)
+{
+    constexpr std::string_view marker = "// __SCRIPT__";
+    const std::string_view guard = scripts::top_document_only;
+    const auto at = guard.find(marker);
+    return std::string(guard.substr(0, at)) + script + std::string(guard.substr(at + marker.size()));
+}
+
 std::string message_post_shim(platform::WebEngine engine)
 {
     const std::string_view shim = engine == platform::WebEngine::webkit ? scripts::message_post_shim_webkit

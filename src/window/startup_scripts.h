@@ -27,6 +27,11 @@ std::string wrap_plugin_script(const std::string& script);
 
 std::vector<platform::StartupScript> assemble_startup_scripts(const StartupScriptParts& parts);
 
+// A script for the top document alone, for an engine that runs start-up scripts in
+// every frame: in any other frame it does nothing. Its names are block-scoped inside
+// the guard, so it keeps them out of the page's global scope, as plugin scripts do.
+std::string top_document_only(const std::string& script);
+
 // The shim that gives the page a frozen window.ipc.postMessage for this engine.
 std::string message_post_shim(platform::WebEngine engine);
 

@@ -1,10 +1,11 @@
 // A notification server for the end-to-end tests: owns org.freedesktop.Notifications
 // on the session bus and appends one JSON line per Notify call (with the id it
-// answered), per CloseNotification call (`"call": "CloseNotification"`) and per
-// GetCapabilities call (`"call": "GetCapabilities"`) to the file named by its argument,
-// so a test can check what the shell sent without a desktop. A Notify with a
-// replaces_id keeps that id, as a desktop's server does. It announces the capabilities
-// given as its second argument (comma-separated), or "body" and "actions".
+// answered and the caller's unique name), per CloseNotification call
+// (`"call": "CloseNotification"`) and per GetCapabilities call (`"call": "GetCapabilities"`)
+// to the file named by its argument, so a test can check what the shell sent without a
+// desktop. A Notify with a replaces_id keeps that id, as a desktop's server does. It
+// announces the capabilities given as its second argument (comma-separated), or "body"
+// and "actions".
 //
 //   notify_recorder <output-file> [<capability>,...]
 //
@@ -120,7 +121,7 @@ void emit(Recorder& recorder, const char* signal, GVariant* parameters)
     g_dbus_connection_flush_sync(recorder.connection, nullptr, nullptr);
 }
 
-guint32 record_notify(Recorder& recorder, GVariant* parameters)
+guint32 record_notify(Recorder& recorder, GVariant* parameters, const gchar* sender)
 {
     const gchar* app_name = nullptr;
     guint32 replaces_id = 0;
@@ -144,6 +145,7 @@ guint32 record_notify(Recorder& recorder, GVariant* parameters)
         { "actions", nlohmann::json::array() },
         { "hints", nlohmann::json::object() },
         { "expire_timeout", expire_timeout },
+        { "sender", sender ? sender : "" },
     };
     const gchar* action = nullptr;
     while (g_variant_iter_next(actions, "&s", &action))
@@ -207,7 +209,7 @@ GDBusMessage* on_incoming(GDBusConnection* connection, GDBusMessage* message, gb
     if (!incoming || !is_notify_call(message))
         return message;
     auto& recorder = *static_cast<Recorder*>(user_data);
-    guint32 id = record_notify(recorder, g_dbus_message_get_body(message));
+    guint32 id = record_notify(recorder, g_dbus_message_get_body(message), g_dbus_message_get_sender(message));
     if (!(g_dbus_message_get_flags(message) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED)) {
         GDBusMessage* reply = g_dbus_message_new_method_reply(message);
         g_dbus_message_set_body(reply, g_variant_new("(u)", id));

@@ -68,7 +68,9 @@ class Bridge(ShellTestCase, unittest.TestCase):
 
     def test_a_wrong_invoke_key_gets_no_answer_and_one_line(self):
         shell, seen = self.run_page("bridge_wrong_key.html")
-        self.assertEqual(seen["forged"], "pending")
+        # Refused at once as a failed load, so that the engine lets go of it; a message
+        # with a wrong key is never answered.
+        self.assertEqual(seen["forged"][0], "error", seen["forged"])
         self.assertEqual(seen["posted"], "pending")
         self.assertEqual(seen["genuine"], ["ok", "1.0.0"])
         self.assertEqual(self.close_and_wait(shell), 0)

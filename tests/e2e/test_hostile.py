@@ -40,6 +40,17 @@ def web_processes(pid):
     return found
 
 
+def memory_mib(pid):
+    """The process's own resident and peak resident memory, in MiB (not its children's)."""
+    figures = {}
+    with open("/proc/%d/status" % pid) as handle:
+        for line in handle:
+            name, _, value = line.partition(":")
+            if name in ("VmRSS", "VmHWM"):
+                figures[name] = int(value.split()[0]) // 1024
+    return figures["VmRSS"], figures["VmHWM"]
+
+
 def fixture(name):
     with open(os.path.join(FIXTURES, name), "rb") as handle:
         return handle.read()
@@ -96,7 +107,8 @@ class HostilePage(ShellTestCase, unittest.TestCase):
             seen = other.report(timeout=60)
             self.assertTrue(seen["keyLearned"])
             self.assertEqual(seen["refused"], ["error", "Command plugin:app|version not allowed by ACL"])
-            self.assertEqual(seen["deepStatus"], 500)
+            # Refused from its headers: the body is never parsed (nor read).
+            self.assertEqual(seen["deepStatus"], 200)
             self.assertEqual(seen["taken"], [])
             # The parked messages went with the document they were parked for: not even
             # the hosted page's next document finds them.
@@ -120,6 +132,65 @@ class HostilePage(ShellTestCase, unittest.TestCase):
             self.assertEqual(seen["over"], {"status": 413, "text": "request body larger than 67108864 bytes"})
             self.assertEqual(seen["atBound"], {"status": 200, "text": '"1.0.0"'})
             self.assertGreater(seen["during"]["calls"], 0)
+            self.assertIsNone(shell.process.poll())
+            self.assertEqual(self.close_and_wait(shell), 0)
+        finally:
+            other.close()
+
+
+    def test_refused_requests_are_finished_at_once_and_let_go_of_their_bodies(self):
+        # A wrong key from the page and from a frame of another origin: each request is
+        # finished at once (the page's fetch fails) and the shell process does not keep
+        # the bodies. Measured on the shell process itself, a few seconds after each step.
+        other = FixtureServer()
+        try:
+            self.server.pages["index.html"] = fixture("refused_requests.html")
+            other.pages["refused_frame.html"] = fixture("refused_frame.html")
+            shell = self.start_shell(frontend_url=self.server.url + "?other=" + other.url)
+            pid = shell.process.pid
+            self.assertEqual(self.report(timeout=60), {"step": "ready"})
+            before, _ = memory_mib(pid)
+            seen = self.report(timeout=90)
+            time.sleep(4)
+            after_top, _ = memory_mib(pid)
+            self.assertEqual(seen, {"step": "top", "top": ["ok", ["failed"] * 6], "genuine": ["ok", "1.0.0"]})
+            seen = self.report(timeout=150)
+            time.sleep(4)
+            after_frame, _ = memory_mib(pid)
+            self.assertEqual(seen, {"step": "frame", "frame": ["ok", ["failed"] * 3], "genuine": ["ok", "1.0.0"]})
+            print("\nshell process RSS: %d MiB before, %d MiB after six 64 MiB wrong-key posts, "
+                  "%d MiB after three 128 MiB ones from a frame" % (before, after_top, after_frame))
+            self.assertLess(after_top - before, 96, "the six refused bodies stay in the shell process")
+            self.assertLess(after_frame - before, 96, "the frame's refused bodies stay in the shell process")
+            dropped = [line for line in shell.stderr().splitlines() if "wrong invoke key" in line]
+            self.assertEqual(len(dropped), 9, shell.stderr())
+            self.assertEqual(self.close_and_wait(shell), 0)
+        finally:
+            other.close()
+
+
+    def test_a_foreign_top_level_page_is_refused_from_the_headers(self):
+        # The foreign page knows the key, but no grant covers its origin: its requests
+        # get the access-control text before a byte of their bodies is read, whatever
+        # their size (JSON over its bound is refused, not answered "too large").
+        other = FixtureServer()
+        try:
+            self.server.pages["index.html"] = fixture("navigate_away.html")
+            other.pages["index.html"] = fixture("foreign_upload.html")
+            shell = self.start_shell(frontend_url=self.server.url + "?to=" + other.url)
+            self.assertEqual(self.report(), {"leaving": True})
+            refusal = "Command plugin:app|version not allowed by ACL"
+            self.assertEqual(other.report(timeout=60), {"step": "ready", "refused": ["error", refusal]})
+            pid = shell.process.pid
+            before, peak_before = memory_mib(pid)
+            seen = other.report(timeout=120)
+            time.sleep(3)
+            after, peak_after = memory_mib(pid)
+            print("\nshell process RSS: %d MiB before, %d MiB after a 65 MiB JSON and a 256 MiB upload "
+                  "from a foreign page; peak %d -> %d MiB" % (before, after, peak_before, peak_after))
+            answer = {"status": 200, "text": '"%s"' % refusal}
+            self.assertEqual(seen, {"step": "sent", "json": answer, "bytes": answer})
+            self.assertLess(after - before, 96)
             self.assertIsNone(shell.process.poll())
             self.assertEqual(self.close_and_wait(shell), 0)
         finally:

@@ -4,6 +4,7 @@ import base64
 import json
 import os
 import struct
+import subprocess
 import time
 import unittest
 import urllib.parse
@@ -131,6 +132,14 @@ def png(width, height):
     rows = b"".join(b"\0" + bytes((x * 3 + c) % 256 for x in range(width) for c in range(3)) for _ in range(height))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def profile_hash(data_folder):
+    """The hash that names a profile's running copy and its icon files (FNV-1a, 64 bits)."""
+    value = 0xcbf29ce484222325
+    for byte in data_folder.encode():
+        value = ((value ^ byte) * 0x100000001b3) % (1 << 64)
+    return "%016x" % value
 
 
 def png_size(path):
@@ -261,38 +270,136 @@ class NotificationEvents(ShellTestCase, unittest.TestCase):
         self.expect("dismissed", "close")
         self.assertEqual(self.close_and_wait(shell), 0)
 
-    def test_an_icon_the_page_may_fetch_is_shown_from_a_file_that_goes_with_the_notification(self):
-        icons = os.path.join(self.home, "cache", "co.lumeqra.crm", "notification-icons")
-        os.makedirs(icons)
-        with open(os.path.join(icons, "3.png"), "wb") as stale:
-            stale.write(b"left by a run that crashed")
+    def test_clicks_and_closes_count_only_from_the_server_that_answered(self):
+        # Another connection on the bus sends the server's signals for the notification's
+        # id straight to the shell's connection: they are not the server's, and count
+        # for nothing. The server's own click still does.
+        shell = self.start_case("click")
+        self.expect("clicked", "show")
+        [note] = self.recorder.received()
+        for signal, arguments in (("ActivationToken", [str(note["id"]), "forged-token"]),
+                                  ("ActionInvoked", [str(note["id"]), "default"]),
+                                  ("NotificationClosed", [str(note["id"]), "2"])):
+            subprocess.run(["gdbus", "emit", "--session", "--dest", note["sender"],
+                            "--object-path", "/org/freedesktop/Notifications",
+                            "--signal", "org.freedesktop.Notifications." + signal] + arguments,
+                           env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus.address), check=True)
+        with self.assertRaises(AssertionError):
+            self.report(timeout=3)
+        self.recorder.click(note["id"])
+        self.expect("clicked", "click")
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+    def icons_folder(self, home=None):
+        return os.path.join(home or self.home, "cache", "co.lumeqra.crm", "notification-icons")
+
+    def serve_icons(self):
         self.server.pages["icon.png"] = png(600, 300)
         self.server.pages["big.png"] = png(16, 16) + b"\0" * (1024 * 1024)
         self.server.pages["text.png"] = b"<html>not an image</html>"
-        shell = self.start_case("icons")
-        names = ["iconic", "kept", "too big", "missing", "not an image"]
-        seen = [self.report(timeout=60) for _ in names]
-        self.assertCountEqual(seen, [{"name": name, "type": "show"} for name in names])
-        by_summary = {note["summary"]: note for note in self.recorder.received()}
-        self.assertEqual(sorted(by_summary), sorted(names))
-        self.assertFalse(os.path.exists(os.path.join(icons, "3.png")), "files of an earlier run go at start")
+
+    def icon_files(self, notes, names=("iconic", "kept")):
+        """The files the notifications of `names` show, by name."""
         files = {}
-        for name in ("iconic", "kept"):
-            uri = by_summary[name]["hints"]["image-path"]
+        for name in names:
+            uri = notes[name]["hints"]["image-path"]
             self.assertTrue(uri.startswith("file:///"), uri)
             files[name] = urllib.parse.unquote(uri[len("file://"):])
-            self.assertEqual(os.path.dirname(files[name]), icons)
-            self.assertEqual(png_size(files[name]), (256, 128))
+        return files
+
+    ICON_NAMES = ["iconic", "kept", "too big", "missing", "not an image"]
+
+    def shown_icons(self, other_sender=None):
+        """Waits for the icons case's notifications (not those of `other_sender`), by summary."""
+        seen = [self.report(timeout=60) for _ in self.ICON_NAMES]
+        self.assertCountEqual(seen, [{"name": name, "type": "show"} for name in self.ICON_NAMES])
+        return {note["summary"]: note for note in self.recorder.received() if note["sender"] != other_sender}
+
+    def test_an_icon_the_page_may_fetch_is_shown_from_a_file_that_goes_with_the_notification(self):
+        icons = self.icons_folder()
+        os.makedirs(icons)
+        ours = profile_hash(os.path.join(self.home, "data", "co.lumeqra.crm"))
+        # A crashed run of this profile left one file; the rest is not the shell's.
+        with open(os.path.join(icons, ours + "-3.png"), "wb") as stale:
+            stale.write(b"left by a run that crashed")
+        others = ["0123456789abcdef-3.png", "3.png", ours + "-3.png.part"]
+        for name in others:
+            with open(os.path.join(icons, name), "wb") as other:
+                other.write(b"another profile's, or no file of the shell's")
+        self.serve_icons()
+        shell = self.start_case("icons")
+        by_summary = self.shown_icons()
+        self.assertEqual(sorted(by_summary), sorted(self.ICON_NAMES))
+        self.assertFalse(os.path.exists(os.path.join(icons, ours + "-3.png")), "files of an earlier run go at start")
+        self.assertEqual(os.stat(icons).st_mode & 0o777, 0o700, "the folder is the user's alone")
+        files = self.icon_files(by_summary)
+        for name, path in files.items():
+            self.assertEqual(os.path.dirname(path), icons)
+            self.assertTrue(os.path.basename(path).startswith(ours + "-"), path)
+            self.assertEqual(os.stat(path).st_mode & 0o777, 0o600, path)
+            self.assertEqual(png_size(path), (256, 128))
         for name in ("too big", "missing", "not an image"):
             self.assertNotIn("image-path", by_summary[name]["hints"], name)
-        self.assertEqual(sorted(os.listdir(icons)), sorted(os.path.basename(f) for f in files.values()))
+        self.assertEqual(sorted(os.listdir(icons)), sorted(others + [os.path.basename(f) for f in files.values()]))
 
         self.recorder.dismiss(by_summary["iconic"]["id"])
         self.expect("iconic", "close")
         self.assertFalse(os.path.exists(files["iconic"]), "the file goes with its notification")
         self.assertTrue(os.path.exists(files["kept"]))
         self.assertEqual(self.close_and_wait(shell), 0)
-        self.assertEqual(os.listdir(icons), [], "and the rest at exit")
+        self.assertEqual(sorted(os.listdir(icons)), sorted(others), "and the rest at exit")
+
+    def test_an_icon_folder_that_is_a_link_or_another_users_is_never_used(self):
+        # A link in the folder's place is neither emptied nor written through: the
+        # notifications show without icons, and what the link points to stays as it was.
+        elsewhere = os.path.join(self.home, "elsewhere")
+        os.makedirs(elsewhere)
+        ours = profile_hash(os.path.join(self.home, "data", "co.lumeqra.crm"))
+        kept = {name: b"not the shell's" for name in (ours + "-3.png", "precious.txt")}
+        for name, data in kept.items():
+            with open(os.path.join(elsewhere, name), "wb") as handle:
+                handle.write(data)
+        os.makedirs(os.path.dirname(self.icons_folder()))
+        os.symlink(elsewhere, self.icons_folder())
+        self.serve_icons()
+        shell = self.start_case("icons")
+        by_summary = self.shown_icons()
+        for name in self.ICON_NAMES:
+            self.assertNotIn("image-path", by_summary[name]["hints"], name)
+        self.assertEqual(self.close_and_wait(shell), 0)
+        found = {}
+        for name in os.listdir(elsewhere):
+            with open(os.path.join(elsewhere, name), "rb") as handle:
+                found[name] = handle.read()
+        self.assertEqual(found, kept)
+        self.assertIn("notifications show no icons", shell.stderr())
+
+    def test_two_copies_with_one_cache_folder_keep_to_their_own_icons(self):
+        # Two profiles (data folders) that share one cache folder, both running: the
+        # second one's start and exit leave the first one's icon files alone.
+        self.serve_icons()
+        first = self.start_case("icons")
+        first_notes = self.shown_icons()
+        first_files = self.icon_files(first_notes)
+        self.assertTrue(all(os.path.exists(path) for path in first_files.values()))
+        [first_sender] = {note["sender"] for note in first_notes.values()}
+
+        first_windows = {found[0] for found in self.x11.visible_windows("KOLE-CRM")}
+        second_home = os.path.join(self.home, "second")
+        os.makedirs(second_home)
+        second = self.start_shell(home=second_home, extra_env={
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache")})
+        second_notes = self.shown_icons(other_sender=first_sender)
+        second_files = self.icon_files(second_notes)
+        self.assertTrue(set(first_files.values()).isdisjoint(second_files.values()))
+        self.assertTrue(all(os.path.exists(path) for path in first_files.values()), "the second start kept them")
+        [second_window] = {found[0] for found in self.x11.visible_windows("KOLE-CRM")} - first_windows
+        self.x11.request_close(second_window)
+        self.assertEqual(second.wait(timeout=30), 0)
+        self.assertFalse(any(os.path.exists(path) for path in second_files.values()))
+        self.assertTrue(all(os.path.exists(path) for path in first_files.values()), "the second exit kept them")
+        self.assertEqual(self.close_and_wait(first), 0)
+        self.assertEqual(os.listdir(self.icons_folder()), [])
 
     def test_the_shell_takes_only_a_small_png_for_an_icon(self):
         """What the page's script never sends: images it did not draw. Only a PNG whose header gives at most

@@ -141,10 +141,13 @@ struct DbusToastDelivery::Sender {
             std::lock_guard lock(state_mutex);
             generation = server_generation;
         }
-        g_dbus_connection_call(bus, notifications_name, notifications_path, notifications_interface, "Notify",
-                               notify_parameters(notification), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-                               notify_timeout_ms, nullptr, on_notify_reply,
-                               new PendingReply {this, send.request.id, generation});
+        // Sent as a message, so that the reply tells which connection answered.
+        GObjectPtr<GDBusMessage> call(g_dbus_message_new_method_call(notifications_name, notifications_path,
+                                                                     notifications_interface, "Notify"));
+        g_dbus_message_set_body(call.get(), notify_parameters(notification));
+        g_dbus_connection_send_message_with_reply(bus, call.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, notify_timeout_ms,
+                                                  nullptr, nullptr, on_notify_reply,
+                                                  new PendingReply {this, send.request.id, generation});
     }
 
     // How the current server reads the body; plain text until it has said otherwise.
@@ -200,17 +203,23 @@ struct DbusToastDelivery::Sender {
         std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(user_data));
         auto* bus = G_DBUS_CONNECTION(source);
         GError* raw_error = nullptr;
-        GVariantPtr reply(g_dbus_connection_call_finish(bus, result, &raw_error));
+        GObjectPtr<GDBusMessage> reply(g_dbus_connection_send_message_with_reply_finish(bus, result, &raw_error));
         GErrorPtr error(raw_error);
+        GVariant* body = reply && g_dbus_message_get_message_type(reply.get()) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN
+            ? g_dbus_message_get_body(reply.get())
+            : nullptr;
+        const char* answered_by = reply ? g_dbus_message_get_sender(reply.get()) : nullptr;
         auto& sender = *pending->sender;
         notification::DesktopFollowUp follow_up;
         {
             std::lock_guard lock(sender.state_mutex);
             if (pending->server_generation != sender.server_generation)
                 return;  // the server that answered has gone
-            if (reply) {
+            if (body && answered_by && g_variant_is_of_type(body, G_VARIANT_TYPE("(u)"))) {
                 guint32 server_id = 0;
-                g_variant_get(reply.get(), "(u)", &server_id);
+                g_variant_get(body, "(u)", &server_id);
+                // Clicks and closes count only from the connection that answered.
+                sender.server_owner = answered_by;
                 follow_up = sender.tracker.accepted(pending->id, server_id);
             } else {
                 follow_up = sender.tracker.refused(pending->id);
@@ -219,16 +228,24 @@ struct DbusToastDelivery::Sender {
         sender.carry_out(bus, std::move(follow_up));
     }
 
-    static void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal_name,
-                          GVariant* parameters, gpointer user_data)
+    static void on_signal(GDBusConnection*, const gchar* signal_sender, const gchar*, const gchar*,
+                          const gchar* signal_name, GVariant* parameters, gpointer user_data)
     {
         auto& sender = *static_cast<Sender*>(user_data);
         const std::string_view name = signal_name;
         std::vector<platform::ToastEvent> events;
         {
             std::lock_guard lock(sender.state_mutex);
+            // GLib's own filter on the well-known name is only as good as the installed
+            // GLib: the server's signals count only from the connection that answered.
+            const bool from_server = signal_sender && sender.server_owner == signal_sender;
             guint32 server_id = 0;
-            if (name == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+            if (name == "NameOwnerChanged") {
+                // The server restarted or went away: its ids mean nothing any more.
+                sender.new_server_locked();
+            } else if (!from_server) {
+                // Not the server that answered: ignored.
+            } else if (name == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
                 guint32 reason = 0;
                 g_variant_get(parameters, "(uu)", &server_id, &reason);
                 events = sender.tracker.closed(server_id);
@@ -240,11 +257,6 @@ struct DbusToastDelivery::Sender {
                 const gchar* token = nullptr;
                 g_variant_get(parameters, "(u&s)", &server_id, &token);
                 sender.tracker.activation_token(server_id, token);
-            } else if (name == "NameOwnerChanged") {
-                // The server restarted or went away: its ids mean nothing any more.
-                sender.tracker.server_restarted();
-                ++sender.server_generation;
-                sender.server_body_format.reset();
             }
         }
         sender.emit(events);
@@ -279,9 +291,7 @@ struct DbusToastDelivery::Sender {
                 if (bus) {
                     subscribe(bus);
                     std::lock_guard lock(state_mutex);
-                    tracker.server_restarted();
-                    ++server_generation;
-                    server_body_format.reset();
+                    new_server_locked();
                 }
             }
             if (bus && !batch.empty())
@@ -344,6 +354,16 @@ struct DbusToastDelivery::Sender {
     notification::DesktopNotificationTracker tracker;
     std::uint64_t server_generation = 0;
     std::optional<notification::BodyFormat> server_body_format;
+    std::string server_owner;  // the unique name that answered the last Notify
+
+    // Another server (or none): what the last one said and its ids mean nothing now.
+    void new_server_locked()
+    {
+        tracker.server_restarted();
+        ++server_generation;
+        server_owner.clear();
+        server_body_format.reset();
+    }
 };
 
 namespace {

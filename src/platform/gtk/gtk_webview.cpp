@@ -50,6 +50,14 @@ using HooksPtr = std::shared_ptr<GtkShellWebView::Hooks>;
 // top document runs a script there, so no other frame can post to the shell.
 constexpr const char* bridge_world = "kole-bridge";
 
+// A request the shell does not answer is still finished at once, as a failed load:
+// until it is, the engine keeps it, with its whole body, in this process.
+void refuse_unanswered(WebKitURISchemeRequest* request)
+{
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "request refused"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
 // One request to a custom scheme, answered at most once from any thread.
 class PendingSchemeRequest {
 public:
@@ -62,16 +70,18 @@ public:
     {
         // WebKit objects are released on the main thread only. An answer given there
         // (the common case) releases the request at once, without another loop turn.
+        // One that nobody answered (its handler dropped it) is refused then.
+        const bool unanswered = claim();
         if (GtkRuntime::on_main_thread()) {
-            g_object_unref(m_request);
+            release(m_request, unanswered);
             return;
         }
-        auto* request = m_request;
-        m_runtime.post([request] { g_object_unref(request); });
+        m_runtime.post([request = m_request, unanswered] { release(request, unanswered); });
     }
 
     bool claim() { return !m_answered.exchange(true); }
 
+    // After claim().
     void finish(const SchemeResponse& response)
     {
         auto* bytes = g_bytes_new(response.body.data(), response.body.size());
@@ -91,6 +101,13 @@ public:
     }
 
 private:
+    static void release(WebKitURISchemeRequest* request, bool unanswered)
+    {
+        if (unanswered)
+            refuse_unanswered(request);
+        g_object_unref(request);
+    }
+
     GtkRuntime& m_runtime;
     WebKitURISchemeRequest* m_request;
     std::atomic<bool> m_answered {false};
@@ -137,7 +154,9 @@ struct BodyRead {
 // Answers a request at once, on the main thread.
 void answer_now(const SchemeRoute& route, WebKitURISchemeRequest* request, const SchemeResponse& response)
 {
-    PendingSchemeRequest(*route.hooks->runtime, request).finish(response);
+    PendingSchemeRequest pending(*route.hooks->runtime, request);
+    pending.claim();
+    pending.finish(response);
 }
 
 // On the worker: only the stream and the body are touched, which nothing else uses
@@ -249,8 +268,10 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
             answer_now(*route, request, *answer);
             return;
         }
-        if (std::holds_alternative<DropSchemeRequest>(screening))
+        if (std::holds_alternative<DropSchemeRequest>(screening)) {
+            refuse_unanswered(request);
             return;
+        }
         bound = std::move(std::get<ReadSchemeBody>(screening));
     }
 

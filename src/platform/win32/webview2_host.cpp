@@ -8,6 +8,7 @@
 #include "platform/win32/request_body.h"
 #include "platform/win32/text.h"
 #include "window/missing_runtime.h"
+#include "window/startup_scripts.h"
 #include "window/webview2_forms.h"
 
 #include <commctrl.h>
@@ -312,8 +313,9 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
     };
 
     // The headers may settle the request: then not a byte of its body is read. A
-    // dropped request (a wrong invoke key) is left unanswered on purpose, so it is
-    // claimed here and not answered with a 500 when its last hold goes.
+    // refused request (a wrong invoke key) is still completed at once, or the runtime
+    // would keep it and its body until the document goes; its answer carries no
+    // Access-Control-Allow-Origin, so the page's fetch fails as on a network error.
     ReadSchemeBody bound;
     if (const auto& screen = screen_of(state->options, state->options.schemes[*scheme].first)) {
         auto screening = screen(shell_request);
@@ -323,7 +325,8 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
             return S_OK;
         }
         if (std::holds_alternative<DropSchemeRequest>(screening)) {
-            pending->claim();
+            if (pending->claim())
+                pending->finish({403, {}, {}});
             return S_OK;
         }
         bound = std::move(std::get<ReadSchemeBody>(screening));
@@ -442,8 +445,11 @@ private:
     std::string m_failure;
 };
 
-void add_script(ICoreWebView2* webview, const std::string& source, Registrations& registrations)
+// The runtime runs these scripts in child frames too: one for the top document alone
+// is guarded there, or every frame of any origin would get the bridge and its key.
+void add_script(ICoreWebView2* webview, const StartupScript& script, Registrations& registrations)
 {
+    const std::string source = script.main_frame_only ? window::top_document_only(script.source) : script.source;
     registrations.check("AddScriptToExecuteOnDocumentCreated",
                         webview->AddScriptToExecuteOnDocumentCreated(to_utf16(source).c_str(), nullptr));
 }
@@ -563,7 +569,7 @@ Result<void> register_handlers(const StatePtr& state)
     // The message-post shim is the first start-up script; its messages, then the
     // shell's schemes, are wired before the rest of the scripts.
     if (!state->options.scripts.empty())
-        add_script(webview, state->options.scripts.front().source, registrations);
+        add_script(webview, state->options.scripts.front(), registrations);
     registrations.check("add_WebMessageReceived", webview->add_WebMessageReceived(
         handler_of<ICoreWebView2WebMessageReceivedEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -578,7 +584,7 @@ Result<void> register_handlers(const StatePtr& state)
             }).get(),
         &token));
     for (std::size_t i = 1; i < state->options.scripts.size(); ++i)
-        add_script(webview, state->options.scripts[i].source, registrations);
+        add_script(webview, state->options.scripts[i], registrations);
     return registrations.outcome();
 }
 

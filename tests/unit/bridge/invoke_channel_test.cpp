@@ -108,6 +108,31 @@ TEST_F(InvokeChannelTest, ScreensARequestByItsHeadersAlone)
     ASSERT_TRUE(std::holds_alternative<platform::SchemeResponse>(screening));
     EXPECT_EQ(std::get<platform::SchemeResponse>(screening).status, 200);
 
+    // A call no grant covers gets the access-control text from its headers alone,
+    // whatever its body: another origin, or a command the hosted page is not granted.
+    const struct {
+        const char* origin;
+        const char* url;
+        const char* refusal;
+    } ungranted[] = {
+        {"https://stranger.example", "ipc://localhost/plugin%3Aapp%7Cversion",
+         "\"Command plugin:app|version not allowed by ACL\""},
+        {"https://crm.lumeqra.co", "ipc://localhost/plugin%3Awindow%7Cset_title",
+         "\"Command plugin:window|set_title not allowed by ACL\""},
+    };
+    for (const auto& c : ungranted) {
+        auto refused = version_request("the-key", std::string(100, '['));
+        refused.url = c.url;
+        for (auto& [name, value] : refused.headers) {
+            if (name == "Origin")
+                value = c.origin;
+        }
+        screening = m_channel->screen_ipc_request("main", refused);
+        const auto* answer = std::get_if<platform::SchemeResponse>(&screening);
+        ASSERT_NE(answer, nullptr) << c.origin;
+        EXPECT_EQ(std::string(answer->body.begin(), answer->body.end()), c.refusal);
+    }
+
     m_webview_alive = false;
     screening = m_channel->screen_ipc_request("main", head);
     ASSERT_TRUE(std::holds_alternative<platform::SchemeResponse>(screening));

@@ -386,19 +386,37 @@ TEST(IpcRequest, HeadersDecideBeforeTheBodyIsRead)
     const auto key_is = [](std::string wanted) {
         return [wanted](std::string_view key) { return key == wanted; };
     };
+    const IpcRefusal grants_all = [](const InvokeRequest&) { return std::optional<InvokeResponse>(); };
     // Malformed headers get the texts read_ipc_call gives them.
     for (const auto& c : malformed_cases()) {
         auto request = valid_request();
         c.change(request);
-        auto screening = screen_ipc_post(request, key_is("k3y"));
+        auto screening = screen_ipc_post(request, key_is("k3y"), grants_all);
         const auto* answer = std::get_if<platform::SchemeResponse>(&screening);
         ASSERT_NE(answer, nullptr) << c.what;
         EXPECT_EQ(answer->status, 500) << c.what;
         EXPECT_EQ(text_of(answer->body), c.expected) << c.what;
     }
 
-    EXPECT_TRUE(std::holds_alternative<platform::DropSchemeRequest>(screen_ipc_post(valid_request(), key_is("other"))))
+    EXPECT_TRUE(std::holds_alternative<platform::DropSchemeRequest>(screen_ipc_post(valid_request(), key_is("other"), grants_all)))
         << "a wrong key is dropped unread";
+
+    // A call the gate refuses gets the gate's answer, judged from the head alone.
+    std::vector<std::string> judged;
+    const IpcRefusal refuses = [&judged](const InvokeRequest& head) {
+        judged.push_back(head.cmd + " " + head.page_url.href());
+        return std::optional<InvokeResponse>(failure(Json("not allowed")));
+    };
+    auto refused = valid_request();
+    auto screening = screen_ipc_post(refused, key_is("k3y"), refuses);
+    const auto* answer = std::get_if<platform::SchemeResponse>(&screening);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_EQ(*header(answer->headers, naming::response_kind_header), "error");
+    EXPECT_EQ(text_of(answer->body), "\"not allowed\"");
+    EXPECT_EQ(judged, std::vector<std::string> {"plugin:app|version https://crm.lumeqra.co/"});
+    EXPECT_TRUE(std::holds_alternative<platform::DropSchemeRequest>(screen_ipc_post(valid_request(), key_is("other"), refuses)));
+    EXPECT_EQ(judged.size(), 1u) << "a wrong key is dropped before the gate is asked";
 
     struct BoundCase {
         const char* content_type;
@@ -415,7 +433,7 @@ TEST(IpcRequest, HeadersDecideBeforeTheBodyIsRead)
             set_header(request, "Content-Type", c.content_type);
         else
             remove_header(request, "Content-Type");
-        auto screening = screen_ipc_post(request, key_is("k3y"));
+        auto screening = screen_ipc_post(request, key_is("k3y"), grants_all);
         const auto* read = std::get_if<platform::ReadSchemeBody>(&screening);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->limit, c.limit);

@@ -1,6 +1,7 @@
 #include "notification/notification_service.h"
 
 #include "config/naming.h"
+#include "plain_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -381,7 +382,7 @@ struct IconService : testing::Test {
         / ("kole-service-icons-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::vector<std::string> written;  // the images the platform was handed
     std::shared_ptr<NotificationIcons> icons = std::make_shared<NotificationIcons>(
-        folder, [this](std::span<const std::uint8_t> image, std::uint32_t, std::uint64_t,
+        std::make_unique<PlainFolder>(folder), "p", [this](std::span<const std::uint8_t> image, std::uint32_t, std::uint64_t,
                        const std::filesystem::path& file) -> Result<void> {
             written.emplace_back(image.begin(), image.end());
             std::ofstream(file) << "png";
@@ -395,14 +396,14 @@ struct IconService : testing::Test {
 
     std::string notify(Json body) { return ok_text(call(service, page_request("notify", std::move(body)))); }
     std::string icon_path(std::size_t request) { return delivery->requests().at(request).icon_path; }
-    bool has_file(std::uint64_t id) { return std::filesystem::exists(folder / (std::to_string(id) + ".png")); }
+    bool has_file(std::uint64_t id) { return std::filesystem::exists(folder / icon_file_name("p", id)); }
 };
 
 TEST_F(IconService, TheIconImageArgumentBecomesTheToastsImageFile)
 {
     const Json options = { { "title", "t" } };
     EXPECT_EQ(notify(Json{ { "options", options }, { "iconImage", "aWNvbg==" } }), "1");
-    EXPECT_EQ(icon_path(0), (folder / "1.png").string());
+    EXPECT_EQ(icon_path(0), (folder / "p-1.png").string());
     EXPECT_EQ(written, (std::vector<std::string>{ "icon" }));
     // Anything unreadable under it is no icon, and no error.
     for (const Json& image : { Json("not base64!"), Json(""), Json(5), Json::array({ 1, 2 }), Json(nullptr) }) {
@@ -437,14 +438,14 @@ TEST(NotificationServiceIcons, AFailedDeliveryLeavesNoFile)
 {
     const auto folder = std::filesystem::temp_directory_path() / "kole-service-icons-failed-delivery";
     auto icons = std::make_shared<NotificationIcons>(
-        folder, [](std::span<const std::uint8_t>, std::uint32_t, std::uint64_t, const std::filesystem::path& file) {
+        std::make_unique<PlainFolder>(folder), "p", [](std::span<const std::uint8_t>, std::uint32_t, std::uint64_t, const std::filesystem::path& file) {
             std::ofstream(file) << "png";
             return Result<void>();
         });
     NotificationService service("Product", std::make_shared<FakeDelivery>("no bus"), icons);
     EXPECT_EQ(failure_text(call(service, "notify", Json{ { "options", Json::object() }, { "iconImage", "aWNvbg==" } })),
               "no bus");
-    EXPECT_FALSE(std::filesystem::exists(folder / "1.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "p-1.png"));
     EXPECT_EQ(icons->size(), 0u);
     std::filesystem::remove_all(folder);
 }

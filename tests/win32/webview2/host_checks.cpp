@@ -162,7 +162,7 @@ struct Fixture {
             "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection --autoplay-policy=no-user-gesture-required";
         options.scripts = {{window::message_post_shim(WebEngine::webview2), true},
                            {"window.second = 2;", true},
-                           {"window.third = 3;", true}};
+                           {"window.third = 3;", false}};
         options.schemes.emplace_back(std::string(naming::asset_scheme),
                                      [this](const SchemeRequest& request, SchemeResponder respond) {
                                          asset_bodies.push_back(request.body);
@@ -351,10 +351,15 @@ TEST(WebView2Host, WiresHandlersScriptsAndFiltersInOrder)
     EXPECT_EQ(wiring(standin::recorded().calls), expected);
     const auto& scripts = standin::recorded().scripts;
     ASSERT_EQ(scripts.size(), 3u);
-    EXPECT_EQ(scripts[0], L"Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s=> "
-                          L"window.chrome.webview.postMessage(s) }) });");
-    EXPECT_EQ(scripts[1], L"window.second = 2;");
-    EXPECT_EQ(scripts[2], L"window.third = 3;");
+    // The runtime runs them in child frames too: those for the top document alone do
+    // nothing there (the guard itself runs under node in script.top_document_only_test).
+    EXPECT_EQ(scripts[0], to_utf16(window::top_document_only(window::message_post_shim(WebEngine::webview2))));
+    EXPECT_NE(scripts[0].find(L"if (window === window.top) {\nObject.defineProperty(window, 'ipc', { value: "
+                              L"Object.freeze({ postMessage: s=> window.chrome.webview.postMessage(s) }) });\n}"),
+              std::wstring::npos)
+        << scripts[0];
+    EXPECT_EQ(scripts[1], to_utf16(window::top_document_only("window.second = 2;")));
+    EXPECT_EQ(scripts[2], L"window.third = 3;") << "a script meant for every frame runs unguarded";
 }
 
 TEST(WebView2Host, OlderRuntimesGetThePlainFiltersAndKeepTheirDefaults)
@@ -549,11 +554,12 @@ TEST(WebView2Host, ScreensARequestBeforeReadingItsBody)
     struct Case {
         const char* path;
         std::size_t size;
-        int status;  // 0: never answered
+        int status;
         bool handed_on;
     } cases[] = {
         {"answered", 5 << 20, 403, false},
-        {"dropped", 5 << 20, 0, false},
+        // Refused at once, with no answer the page may read: the runtime lets go of it.
+        {"dropped", 5 << 20, 403, false},
         {"bounded", limit, 404, true},
         {"bounded", limit + 1, 413, false},
         {"bounded", 5 << 20, 413, false},
@@ -564,12 +570,12 @@ TEST(WebView2Host, ScreensARequestBeforeReadingItsBody)
         stream.piece = 300'007;
         const auto address = L"http://orvel.localhost/" + to_utf16(c.path);
         auto answer = standin::raise_resource_request(L"POST", address, patterned_body(c.size), stream);
-        if (c.status == 0) {
-            pump();
-            EXPECT_FALSE(answer->has_response) << c.path;
-        } else {
-            wait_long_for(*answer);
-            EXPECT_EQ(answer->status, c.status) << c.path << " " << c.size;
+        wait_long_for(*answer);
+        EXPECT_TRUE(answer->completed) << c.path << " " << c.size;
+        EXPECT_EQ(answer->status, c.status) << c.path << " " << c.size;
+        if (c.path == std::string_view("dropped")) {
+            EXPECT_EQ(answer->headers.find(L"Access-Control-Allow-Origin"), std::wstring::npos) << answer->headers;
+            EXPECT_EQ(answer->body, "");
         }
         EXPECT_EQ(fixture->asset_bodies.size(), c.handed_on ? 1u : 0u) << c.path << " " << c.size;
         // Nothing of a body the headers settled is read, and nothing far past the bound.

@@ -1,0 +1,90 @@
+#include "platform/private_folder.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kole::platform {
+
+namespace {
+
+Error system_error(const std::string& what, int code)
+{
+    return Error(what + ": " + std::strerror(code));
+}
+
+// Holds the folder open, so that every later call acts on the folder that was checked,
+// even if its name is moved or replaced afterwards.
+class PosixPrivateFolder final : public PrivateFolder {
+public:
+    PosixPrivateFolder(std::filesystem::path path, int folder) : m_path(std::move(path)), m_folder(folder) {}
+    ~PosixPrivateFolder() override { ::close(m_folder); }
+    PosixPrivateFolder(const PosixPrivateFolder&) = delete;
+    PosixPrivateFolder& operator=(const PosixPrivateFolder&) = delete;
+
+    Result<std::filesystem::path> create_file(const std::string& name) override
+    {
+        const int file = ::openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0)
+            return system_error("cannot create " + name, errno);
+        ::close(file);
+        return m_path / name;
+    }
+
+    void remove_file(const std::string& name) override { ::unlinkat(m_folder, name.c_str(), 0); }
+
+    std::vector<std::string> names() const override
+    {
+        std::vector<std::string> found;
+        const int listed = ::openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listed < 0)
+            return found;
+        DIR* entries = ::fdopendir(listed);
+        if (!entries) {
+            ::close(listed);
+            return found;
+        }
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                found.push_back(name);
+        }
+        ::closedir(entries);
+        return found;
+    }
+
+private:
+    const std::filesystem::path m_path;
+    const int m_folder;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<PrivateFolder>> open_private_folder(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return system_error("cannot create " + path.string(), errno);
+    // O_NOFOLLOW: a link in the folder's place is refused, not followed.
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return system_error("cannot open " + path.string(), errno);
+    struct stat facts {};
+    if (::fstat(folder, &facts) != 0 || facts.st_uid != ::geteuid()) {
+        ::close(folder);
+        return Error(path.string() + " belongs to another user");
+    }
+    // A folder an earlier version made with the usual mode is the user's own: made private.
+    if ((facts.st_mode & 077) != 0 && ::fchmod(folder, 0700) != 0) {
+        ::close(folder);
+        return system_error("cannot make " + path.string() + " private", errno);
+    }
+    return std::unique_ptr<PrivateFolder>(std::make_unique<PosixPrivateFolder>(path, folder));
+}
+
+}  // namespace kole::platform
