@@ -11,8 +11,16 @@ Everything runs on a private Xvfb display against pages served on loopback:
   100 (p50 and p99 of per-call time in those batches, since the page's clock is coarse),
   calls per second, and Promise.all of 1000 calls; the medians of the rounds, over the
   IPC scheme and over message-post;
+- work per call that a busy machine cannot move (read these on a shared machine):
+  instructions per version call in each process (window and web) of the floor and of
+  the shell, counted with callgrind over two numbers of calls (their difference; see
+  work_counts.py), on both
+  transports; and the p50 ratio of the version round trip with every process of the
+  benchmark pinned to one CPU (KOLE_BENCH_ONLY=work runs this part alone);
 - with a recording notification server on a private session bus (run under
-  dbus-run-session), the notify round trip next to the version round trip, five
+  dbus-run-session), the notify round trip in a rotation of its own (so that its
+  sends to the bus, which go on after each answer, land in no other command's
+  batch), next to the version round trip, five
   bursts of 1000 notifications with the memory after each and after a rest, and one
   burst of 1000 with one tag: how many notifications it leaves on the desktop.
 - events, over both transports: an emit from the page to its own listener until the
@@ -35,6 +43,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 from harness import X11, Display, FixtureServer  # noqa: E402
+from work_counts import FEW, MANY, instructions_per_call, pin_to_one_cpu, steal_percent  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "build"))
 SHELL = os.path.join(BUILD, "kole_crm_testable")
@@ -67,7 +76,9 @@ def tree_memory_kib(pid, field, descend=True):
     return total
 
 
-def launch(program, url, home, display):
+def launch(program, url, home, display, prefix=()):
+    """Starts the shell or the floor on `url`; `prefix` goes before the command (a
+    pinning or counting tool)."""
     env = dict(os.environ, DISPLAY=display.name, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                XDG_CACHE_HOME=os.path.join(home, "cache"), NO_AT_BRIDGE="1", GTK_A11Y="none")
     if program == "shell":
@@ -75,7 +86,7 @@ def launch(program, url, home, display):
         command = [SHELL]
     else:
         command = [FLOOR, url]
-    return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return subprocess.Popen(list(prefix) + command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def stop(process):
@@ -178,16 +189,52 @@ ROUNDS = 3  # the floor and the shell take turns, so that a drifting machine slo
 ROUND_CALLS = 2000
 
 
+VERSION = "plugin:app|version"
+
+
+def serve_roundtrip_page(server, transport):
+    server.pages["roundtrip.html"] = page("roundtrip.html")
+    # On message-post the content policy blocks the IPC scheme, so the bridge falls back for good.
+    server.headers["roundtrip.html"] = [("Content-Security-Policy", "connect-src 'self'")] if transport == "post" else []
+
+
+def print_work_figures(display, server):
+    """Instructions per call in each process, and the p50 ratio with everything pinned
+    to one CPU: figures that a shared machine's load does not move."""
+    print("work per %s call (steal %.1f%% as this part began)" % (VERSION, steal_percent()))
+
+    def start(program, url, home, prefix):
+        return launch(program, url, home, display, prefix)
+
+    for transport in ("scheme", "post"):
+        serve_roundtrip_page(server, transport)
+        counts = instructions_per_call(start, server, transport, VERSION)
+        print("  instructions per call over %s (callgrind, %d calls minus %d, over the difference)"
+              % (transport, MANY, FEW))
+        both = {program: figures["window"] + figures["web"] for program, figures in counts.items()}
+        for program, figures in counts.items():
+            print("    %-6s window process %9.0f  web process %9.0f  both %9.0f"
+                  % (program, figures["window"], figures["web"], both[program]))
+        floor, shell = counts["floor"], counts["shell"]
+        print("    ratio  window process %8.2fx  web process %8.2fx  both %8.2fx"
+              % (shell["window"] / floor["window"], shell["web"] / floor["web"], both["shell"] / both["floor"]))
+
+    unpin = pin_to_one_cpu([display.process.pid])
+    try:
+        for transport in ("scheme", "post"):
+            results = round_trips(display, server, transport, [VERSION])
+            floor, shell = results["floor"][0], results["shell"][0]
+            print("  pinned to one CPU, over %-6s  floor p50 %6.3f ms  shell p50 %6.3f ms  ratio %5.2fx"
+                  % (transport, floor["p50_ms"], shell["p50_ms"], shell["p50_ms"] / floor["p50_ms"]))
+    finally:
+        unpin()
+
+
 def round_trips(display, server, transport, commands):
     """Per command, the median over the rounds of each round's figures. The floor and the
     shell take turns round by round, each round in the other order: run one after the
     other, a shared machine that slows down for a minute would charge it to one of them."""
-    server.pages["roundtrip.html"] = page("roundtrip.html")
-    if transport == "post":
-        # The content policy blocks the IPC scheme, so the bridge falls back for good.
-        server.headers["roundtrip.html"] = [("Content-Security-Policy", "connect-src 'self'")]
-    else:
-        server.headers["roundtrip.html"] = []
+    serve_roundtrip_page(server, transport)
     query = "roundtrip.html?transport=%s&calls=%d&cmds=%s" % (transport, ROUND_CALLS, ",".join(commands))
     rounds = {"floor": [], "shell": []}
     for number in range(ROUNDS):
@@ -264,8 +311,43 @@ def print_event_figures(display, server):
                                                                        statistics.median(by_report)))
 
 
+def print_rows(results):
+    # The floor answers every command alike; its first row stands for all.
+    floor = results["floor"][0]
+    rows = [("floor", floor)] + [("shell " + row["cmd"], row) for row in results["shell"]]
+    for name, row in rows:
+        print("  %-40s p50 %6.3f ms  p99 %6.3f ms  %8.0f calls/s  burst %7.1f ms"
+              % (name, row["p50_ms"], row["p99_ms"], row["calls_per_s"], row["burst_1000_ms"]))
+    for row in results["shell"]:
+        print("  ratio %-34s p50 %5.2fx" % (row["cmd"], row["p50_ms"] / floor["p50_ms"]))
+
+
+def print_round_trips(display, server, notify):
+    heading = "(medians of %d rounds taking turns with the floor, each %d sequential after warm-up and a " \
+              "Promise.all of 1000)" % (ROUNDS, ROUND_CALLS)
+    version_p50 = {}
+    for transport in ("scheme", "post"):
+        results = round_trips(display, server, transport, [VERSION, "plugin:path|join", "plugin:window|inner_size"])
+        print("round trips over %s %s" % (transport, heading))
+        print_rows(results)
+        version, *others = results["shell"]
+        version_p50[transport] = version["p50_ms"]
+        for row in others:
+            print("  ratio %-34s p50 %5.2fx  (to %s, same run)"
+                  % (row["cmd"], row["p50_ms"] / version["p50_ms"], version["cmd"]))
+    if notify:
+        # A rotation of its own: the sends to the bus that follow each answer would
+        # otherwise slow the next command's batch.
+        results = round_trips(display, server, "scheme", ["plugin:notification|notify"])
+        print("notify round trips over scheme, a rotation of its own %s" % heading)
+        print_rows(results)
+        print("  ratio %-34s p50 %5.2fx  (to %s over scheme, the rotation above)"
+              % (results["shell"][0]["cmd"], results["shell"][0]["p50_ms"] / version_p50["scheme"], VERSION))
+
+
 def main():
-    only_events = os.environ.get("KOLE_BENCH_ONLY") == "events"
+    only = os.environ.get("KOLE_BENCH_ONLY")
+    only_events = only == "events"
     for path in (SHELL,) if only_events else (SHELL, FLOOR):
         if not os.path.exists(path):
             sys.exit("missing %s: build the project first" % path)
@@ -281,6 +363,9 @@ def main():
         if only_events:
             print_event_figures(display, server)
             return
+        if only == "work":
+            print_work_figures(display, server)
+            return
         figures = startup(display, server)
         print("start-up to load event (median of 5), peak RSS of the process tree")
         for program, (ms, mib) in figures.items():
@@ -288,25 +373,8 @@ def main():
         print("  ratio  %8.2fx %8.2fx" % (figures["shell"][0] / figures["floor"][0],
                                           figures["shell"][1] / figures["floor"][1]))
 
-        for transport in ("scheme", "post"):
-            commands = ["plugin:app|version", "plugin:path|join", "plugin:window|inner_size"]
-            if notify and transport == "scheme":
-                commands.append("plugin:notification|notify")
-            results = round_trips(display, server, transport, commands)
-            print("round trips over %s (medians of %d rounds taking turns with the floor, each %d sequential "
-                  "after warm-up and a Promise.all of 1000)" % (transport, ROUNDS, ROUND_CALLS))
-            # The floor answers every command alike; its first row stands for all.
-            floor = results["floor"][0]
-            rows = [("floor", floor)] + [("shell " + row["cmd"], row) for row in results["shell"]]
-            for name, row in rows:
-                print("  %-40s p50 %6.3f ms  p99 %6.3f ms  %8.0f calls/s  burst %7.1f ms"
-                      % (name, row["p50_ms"], row["p99_ms"], row["calls_per_s"], row["burst_1000_ms"]))
-            for row in results["shell"]:
-                print("  ratio %-34s p50 %5.2fx" % (row["cmd"], row["p50_ms"] / floor["p50_ms"]))
-            version, *others = results["shell"]
-            for row in others:
-                print("  ratio %-34s p50 %5.2fx  (to %s, same run)"
-                      % (row["cmd"], row["p50_ms"] / version["p50_ms"], version["cmd"]))
+        print_round_trips(display, server, notify)
+        print_work_figures(display, server)
         print_event_figures(display, server)
         if notify:
             readings, answer_ms, received = notification_burst(display, server, recorder_log.name)

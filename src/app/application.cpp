@@ -68,6 +68,10 @@ void Application::connect_bridge(
         if (auto app = weak.lock())
             app->deliver_to_page(to, std::move(script));
     };
+    hooks.reply = [weak](const bridge::PageDocument& to, platform::MessageReply reply, std::string answer) {
+        if (auto app = weak.lock())
+            app->reply_to_page(to, std::move(reply), std::move(answer));
+    };
     hooks.run_in_background = [](std::function<void()> work) { WorkerPool::shared().spawn(std::move(work)); };
     hooks.post_to_main = [weak](std::function<void()> work) {
         if (auto app = weak.lock())
@@ -98,6 +102,23 @@ void Application::deliver_to_page(const bridge::PageDocument& to, std::string sc
         // The engine may still run it in the next document, if that commits first.
         entry->webview->evaluate_script(bridge::origin_guarded_script(to.origin, script));
     });
+}
+
+void Application::reply_to_page(const bridge::PageDocument& to, platform::MessageReply reply, std::string answer)
+{
+    auto send = [weak = weak_from_this(), to, reply = std::move(reply), answer = std::move(answer)]() mutable {
+        auto app = weak.lock();
+        auto* entry = app ? app->find_window(to.webview_label) : nullptr;
+        if (!entry || !entry->webview || entry->top->load() != to.load)
+            return;  // that document has gone; the reply settles with nothing
+        reply(std::move(answer));
+    };
+    // An answer given on the main thread with nothing posted before it goes at once,
+    // without a turn of the loop.
+    if (m_runtime->can_run_in_order_now())
+        send();
+    else
+        m_runtime->post(std::move(send));
 }
 
 int Application::run()
@@ -163,8 +184,9 @@ Result<void> Application::create_window(const config::WindowConfig& config)
                                              [channel = m_invoke_channel, label](const platform::SchemeRequest& head) {
                                                  return channel->screen_ipc_request(label, head);
                                              });
-        services.on_message = [channel = m_invoke_channel, label](std::string text, std::string page_url) {
-            channel->handle_message(label, text, page_url);
+        services.on_message = [channel = m_invoke_channel, label](std::string text, std::string page_url,
+                                                                  platform::MessageReply reply) {
+            channel->handle_message(label, text, page_url, std::move(reply));
         };
     }
     auto top = std::make_shared<bridge::TopDocument>();

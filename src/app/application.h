@@ -43,6 +43,10 @@ public:
     // new document has committed, or the page's process has died, it is dropped. Safe
     // from any thread.
     void deliver_to_page(const bridge::PageDocument& to, std::string script);
+    // Answers a posted message through its reply, in order with the deliveries before
+    // it and under the same rule: a document that has gone gets nothing. Safe from any
+    // thread.
+    void reply_to_page(const bridge::PageDocument& to, platform::MessageReply reply, std::string answer);
     // Brings the labelled window to the front with the keyboard focus. Safe from any thread.
     void bring_to_front(const std::string& label, std::string activation_token);
     // The windows and web views as the window and menu sets see them.

@@ -52,8 +52,12 @@ std::string delivery_script(ChannelDataQueue& queue, const ChannelOwner& owner, 
 
 ChannelOwner channel_owner_of(const InvokeRequest& request)
 {
-    const auto& page = request.page_url;
-    return { request.webview_label, page.scheme() + "://" + page.host_with_port(), request.document_load };
+    return channel_owner_of(request.webview_label, request.page_url, request.document_load);
+}
+
+ChannelOwner channel_owner_of(const std::string& webview_label, const Url& page_url, std::uint64_t document_load)
+{
+    return { webview_label, page_url.scheme() + "://" + page_url.host_with_port(), document_load };
 }
 
 std::uint32_t ChannelDataQueue::push(ChannelData data, ChannelOwner owner)

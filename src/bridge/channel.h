@@ -42,6 +42,8 @@ using ChannelOwner = PageDocument;
 
 // The owner of the page that sent `request`.
 ChannelOwner channel_owner_of(const InvokeRequest& request);
+// The same for a page at `page_url`.
+ChannelOwner channel_owner_of(const std::string& webview_label, const Url& page_url, std::uint64_t document_load);
 
 // Bodies waiting to be fetched, under ids counted up from 0 for the whole application.
 // Safe to use from any thread.

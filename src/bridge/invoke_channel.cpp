@@ -82,8 +82,8 @@ void InvokeChannel::dispatch_ipc_call(const std::string& label,
     });
 }
 
-void InvokeChannel::handle_message(const std::string& label, const std::string& text,
-                                   const std::string& page_url) const
+void InvokeChannel::handle_message(const std::string& label, const std::string& text, const std::string& page_url,
+                                   platform::MessageReply reply) const
 {
     const TopDocument* top = m_hooks.top_document(label);
     if (!top)
@@ -93,11 +93,7 @@ void InvokeChannel::handle_message(const std::string& label, const std::string& 
     auto url = top->message_sender(page_url);
     if (!url)
         return;
-    InvokeRequest sender;
-    sender.page_url = *url;
-    sender.webview_label = label;
-    sender.document_load = top->load();
-    const PageDocument from = channel_owner_of(sender);
+    PageDocument from = channel_owner_of(label, *url, top->load());
     // Refused before it is parsed: a page cannot hold the window with a huge text.
     if (text.size() > max_json_body_bytes) {
         m_hooks.deliver(from, message_post_error_script("message of " + std::to_string(text.size())
@@ -115,18 +111,20 @@ void InvokeChannel::handle_message(const std::string& label, const std::string& 
     call.window_label = label;
     call.document_load = from.load;
 
-    // What the answer needs of the call, without its body.
-    InvokeRequest reply_to;
-    reply_to.cmd = call.cmd;
-    reply_to.callback = call.callback;
-    reply_to.error = call.error;
-    reply_to.page_url = call.page_url;
-    reply_to.webview_label = call.webview_label;
-    reply_to.document_load = call.document_load;
+    // What the answer needs of the call: not its body, nor its address, which `from`
+    // holds.
+    AnswerAddress to {call.callback, call.error, std::move(from)};
     const auto channel = response_channel_for(call.cmd, message->custom_protocol_ipc);
-    m_dispatcher->dispatch(std::move(call), [reply_to = std::move(reply_to), channel, queue = m_queue,
-                                             deliver = m_hooks.deliver, from](InvokeResponse response) {
-        deliver(from, message_post_response_script(std::move(response), reply_to, channel, *queue));
+    m_dispatcher->dispatch(std::move(call), [self = shared_from_this(), to = std::move(to), channel,
+                                             reply = std::move(reply)](InvokeResponse response) mutable {
+        const auto& hooks = self->m_hooks;
+        auto answer = message_post_answer(std::move(response), to, channel, *self->m_queue);
+        // A callback's answer rides the message's reply where there is one; the
+        // response channel's scripts are delivered.
+        if (auto* call = std::get_if<CallbackAnswer>(&answer); call && reply && hooks.reply)
+            hooks.reply(to.document, std::move(reply), message_post_reply_text(*call));
+        else
+            hooks.deliver(to.document, message_post_answer_script(std::move(answer)));
     });
 }
 

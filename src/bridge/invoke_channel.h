@@ -24,6 +24,10 @@ struct InvokeChannelHooks {
     // Runs a delivery script in the document it is meant for. Safe from any thread; a
     // document or web view that has gone drops it.
     std::function<void(const PageDocument& to, std::string script)> deliver;
+    // Hands an answer's text to the reply of the posted message that asked, in order
+    // with the deliveries before it. Safe from any thread; a document or web view that
+    // has gone drops it, and its reply settles with nothing.
+    std::function<void(const PageDocument& to, platform::MessageReply reply, std::string answer)> reply;
     // Run work on a worker thread, and back on the main thread; large JSON bodies are
     // parsed in between. Without them, the work runs at once where it is.
     std::function<void(std::function<void()>)> run_in_background;
@@ -43,7 +47,9 @@ public:
     platform::SchemeScreening screen_ipc_request(const std::string& label, const platform::SchemeRequest& head) const;
     void handle_ipc_request(const std::string& label, platform::SchemeRequest request,
                             platform::SchemeResponder respond) const;
-    void handle_message(const std::string& label, const std::string& text, const std::string& page_url) const;
+    // `reply` may be empty: then every answer is a delivered script.
+    void handle_message(const std::string& label, const std::string& text, const std::string& page_url,
+                        platform::MessageReply reply = {}) const;
 
 private:
     void dispatch_ipc_call(const std::string& label, std::variant<InvokeRequest, platform::SchemeResponse> parsed,

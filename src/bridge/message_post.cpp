@@ -118,9 +118,9 @@ std::string json_parse_form(std::string_view json_text, std::size_t form_length)
     return form;
 }
 
-std::string unwritable_value_script(std::uint32_t error_callback, std::string_view message)
+CallbackAnswer unwritable_value(std::uint32_t error_callback, std::string_view message)
 {
-    return run_callback_script(error_callback, script_string_literal(message));
+    return {error_callback, script_string_literal(message)};
 }
 
 bool begins_object_or_array(std::string_view json_text)
@@ -246,31 +246,53 @@ std::string json_script_value(std::string_view json_text)
     return script_safe_json(json_text);
 }
 
-std::string message_post_response_script(InvokeResponse response, const InvokeRequest& request,
-                                         ResponseChannel channel, ChannelDataQueue& queue)
+MessagePostAnswer message_post_answer(InvokeResponse response, const AnswerAddress& to, ResponseChannel channel,
+                                      ChannelDataQueue& queue)
 {
     if (auto* ok = std::get_if<InvokeOkJson>(&response)) {
-        // The text is about to become script; anything but JSON would run as code.
+        // The text is about to reach the page as JSON; anything else could run as code.
         if (!Json::accept(ok->json)) {
             auto parsed = read_json(ok->json);
-            return unwritable_value_script(request.error,
-                                           parsed ? "invalid JSON text" : parsed.error().message());
+            return unwritable_value(to.error, parsed ? "invalid JSON text" : parsed.error().message());
         }
         if (channel == ResponseChannel::usable && begins_object_or_array(ok->json))
-            return response_channel_script(queue, channel_owner_of(request), request.callback, std::move(*ok));
-        return run_callback_script(request.callback, json_script_value(ok->json));
+            return response_channel_script(queue, to.document, to.callback, std::move(*ok));
+        return CallbackAnswer {to.callback, std::move(ok->json)};
     }
 
     if (auto* ok = std::get_if<InvokeOkBytes>(&response)) {
         if (channel == ResponseChannel::usable)
-            return response_channel_script(queue, channel_owner_of(request), request.callback, std::move(*ok));
-        return run_callback_script(request.callback, json_script_value(bytes_json_array(ok->bytes)));
+            return response_channel_script(queue, to.document, to.callback, std::move(*ok));
+        return CallbackAnswer {to.callback, bytes_json_array(ok->bytes)};
     }
 
     auto json = write_json(std::get<InvokeFailure>(response).value);
     if (!json)
-        return unwritable_value_script(request.error, json.error().message());
-    return run_callback_script(request.error, json_script_value(json.value()));
+        return unwritable_value(to.error, json.error().message());
+    return CallbackAnswer {to.error, std::move(json.value())};
+}
+
+std::string message_post_answer_script(MessagePostAnswer answer)
+{
+    if (auto* call = std::get_if<CallbackAnswer>(&answer))
+        return run_callback_script(call->callback, json_script_value(call->json));
+    return std::move(std::get<std::string>(answer));
+}
+
+std::string message_post_reply_text(const CallbackAnswer& answer)
+{
+    std::string text = std::to_string(answer.callback);
+    text.reserve(text.size() + 1 + answer.json.size());
+    text.push_back(' ');
+    text.append(answer.json);
+    return text;
+}
+
+std::string message_post_response_script(InvokeResponse response, const InvokeRequest& request,
+                                         ResponseChannel channel, ChannelDataQueue& queue)
+{
+    const AnswerAddress to {request.callback, request.error, channel_owner_of(request)};
+    return message_post_answer_script(message_post_answer(std::move(response), to, channel, queue));
 }
 
 }  // namespace kole::bridge

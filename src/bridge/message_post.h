@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace kole::bridge {
 
@@ -59,8 +60,34 @@ bool may_name_prototype(std::string_view json_text);
 // the prototype always go through JSON.parse (when that form fits).
 std::string json_script_value(std::string_view json_text);
 
+// Most answers call one page callback with one JSON value; the rest (the response
+// channel) are a script of their own.
+struct CallbackAnswer {
+    std::uint32_t callback = 0;
+    std::string json;  // a valid JSON text
+};
+using MessagePostAnswer = std::variant<CallbackAnswer, std::string>;
+
+// Where a posted call's answer goes: its two callbacks in the document that asked.
+struct AnswerAddress {
+    std::uint32_t callback = 0;
+    std::uint32_t error = 0;
+    PageDocument document;
+};
+
+// The answer to a posted call with `response`.
+MessagePostAnswer message_post_answer(InvokeResponse response, const AnswerAddress& to, ResponseChannel channel,
+                                      ChannelDataQueue& queue);
+
+// The answer as a script to evaluate in the page.
+std::string message_post_answer_script(MessagePostAnswer answer);
+
+// The answer as the text that rides a posted message's reply: the callback id, one
+// space and the JSON text, which the page's shim reads back with JSON.parse.
+std::string message_post_reply_text(const CallbackAnswer& answer);
+
 // The script that answers a posted call with `response`. `request` needs the ids, the
-// command, the page URL and the web view label, not the body.
+// page URL, the web view label and the document's load, not the body.
 std::string message_post_response_script(InvokeResponse response, const InvokeRequest& request,
                                          ResponseChannel channel, ChannelDataQueue& queue);
 

@@ -250,6 +250,12 @@ struct ProfileFolders {
     std::filesystem::path cache;
 };
 
+// The way back to the sender of one posted message, where the engine has one (WebKit:
+// the message's reply, which settles the shell world's postMessage promise). Empty where
+// there is none. Called at most once, on the main thread; dropped uncalled, it settles
+// the promise with nothing.
+using MessageReply = std::function<void(std::string answer)>;
+
 struct WebViewOptions {
     std::string label;
     std::string start_url;
@@ -265,7 +271,7 @@ struct WebViewOptions {
     // bodies are read whole.
     std::vector<std::pair<std::string, SchemeScreen>> scheme_screens;
     // A text posted by page script through window.ipc, with the sending page's URL.
-    std::function<void(std::string message, std::string page_url)> on_message;
+    std::function<void(std::string message, std::string page_url, MessageReply reply)> on_message;
     // Asked before every top-level navigation; false cancels it.
     std::function<bool(const std::string& url)> on_navigation;
     std::function<void(PageLoad, const std::string& url)> on_page_load;
@@ -304,6 +310,9 @@ public:
     virtual void quit(int exit_code) = 0;
     // Queues work for the main thread. Safe from any thread.
     virtual void post(std::function<void()> task) = 0;
+    // True on the main thread while no posted work waits: what is done now then keeps
+    // its place behind everything posted before.
+    virtual bool can_run_in_order_now() const { return false; }
 
     virtual Result<std::unique_ptr<Window>> create_window(const config::WindowConfig& config,
                                                           WindowCallbacks callbacks) = 0;

@@ -23,7 +23,7 @@ struct WebViewServices {
     // Extra custom schemes after the asset scheme (the bridge's IPC scheme).
     std::vector<std::pair<std::string, platform::SchemeHandler>> schemes;
     std::vector<std::pair<std::string, platform::SchemeScreen>> scheme_screens;
-    std::function<void(std::string message, std::string page_url)> on_message;
+    std::function<void(std::string message, std::string page_url, platform::MessageReply reply)> on_message;
     std::function<bool(const std::string& url)> on_navigation;
     std::function<void(platform::PageLoad, const std::string& url)> on_page_load;
     // The page's process died; told before the page is loaded again (or not).

@@ -66,6 +66,19 @@ class Bridge(ShellTestCase, unittest.TestCase):
         self.assertEqual(seen["bytes"], ["ok", "KOLE-CRM"])
         self.assertEqual(self.close_and_wait(shell), 0)
 
+    def test_posted_answers_keep_their_place_among_events_and_channel_messages(self):
+        self.server.pages["events.js"] = fixture("events.js")
+        shell, seen = self.run_page("bridge_post_order.html",
+                                    headers=[("Content-Security-Policy", "connect-src 'self'")])
+        rounds = seen["rounds"]
+        self.assertEqual(seen["order"], [entry for i in range(rounds) for entry in ("event %d" % i, "answer %d" % i)])
+        self.assertEqual(seen["answersByReply"], rounds, "each answer rode its message's reply")
+        self.assertEqual(seen["streamBeforeAnswer"], 31, "30 messages and the end came before the answer")
+        self.assertEqual(seen["held"], ["message late", "answer late"])
+        self.assertEqual(seen["refused"], ["error", "Command plugin:window|set_title not allowed by ACL"])
+        self.assertEqual(seen["large"], ["ok", {"pad": "x" * 20000}])
+        self.assertEqual(self.close_and_wait(shell), 0)
+
     def test_a_wrong_invoke_key_gets_no_answer_and_one_line(self):
         shell, seen = self.run_page("bridge_wrong_key.html")
         # Refused at once as a failed load, so that the engine lets go of it; a message

@@ -14,9 +14,7 @@ public:
     void post(std::function<void()> task) override;
     // Whether the caller is the main thread, inside the running loop.
     static bool on_main_thread();
-    // True on the main thread while no posted task waits: work done now keeps its place
-    // after everything posted before it, without a turn of the loop.
-    bool can_run_in_order_now() const;
+    bool can_run_in_order_now() const override;
 
     Result<std::unique_ptr<Window>> create_window(const config::WindowConfig& config,
                                                   WindowCallbacks callbacks) override;

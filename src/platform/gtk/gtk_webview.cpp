@@ -39,6 +39,8 @@ struct GtkShellWebView::Hooks {
     WebViewOptions options;
     GtkBrowserFeatures* browser = nullptr;  // while the web view lives
     Drag drag;
+    // A reply went out since the last evaluated script (see evaluate_script).
+    bool replied = false;
     std::weak_ptr<Hooks> self;
 };
 
@@ -295,21 +297,73 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
     read_body_on_worker(std::move(read));
 }
 
-void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+// The reply to one posted message. WebKit objects are released on the main thread
+// only, and an unanswered reply settles the relay's promise when it is released.
+class PendingReply {
+public:
+    PendingReply(GtkRuntime& runtime, std::weak_ptr<GtkShellWebView::Hooks> hooks, WebKitScriptMessageReply* reply,
+                 JSCContext* context)
+        : m_runtime(runtime)
+        , m_hooks(std::move(hooks))
+        , m_reply(webkit_script_message_reply_ref(reply))
+        , m_context(JSC_CONTEXT(g_object_ref(context)))
+    {
+    }
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    ~PendingReply()
+    {
+        if (GtkRuntime::on_main_thread()) {
+            release(m_reply, m_context);
+            return;
+        }
+        m_runtime.post([reply = m_reply, context = m_context] { release(reply, context); });
+    }
+
+    // Main thread.
+    void send(const std::string& answer)
+    {
+        // A JSON text holds no raw NUL, so the C string is the whole of it.
+        auto value = adopt(jsc_value_new_string(m_context, answer.c_str()));
+        webkit_script_message_reply_return_value(m_reply, value.get());
+        if (auto hooks = m_hooks.lock())
+            hooks->replied = true;
+    }
+
+private:
+    static void release(WebKitScriptMessageReply* reply, JSCContext* context)
+    {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+
+    GtkRuntime& m_runtime;
+    std::weak_ptr<GtkShellWebView::Hooks> m_hooks;
+    WebKitScriptMessageReply* m_reply;
+    JSCContext* m_context;
+};
+
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           gpointer data)
 {
     auto* hooks = static_cast<GtkShellWebView::Hooks*>(data);
     if (!hooks->options.on_message)
-        return;
+        return TRUE;
     note_heap_activity();
-    note_script_message(result);
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    auto* content = hooks->window->content();
+    auto* view = content ? WEBKIT_WEB_VIEW(content) : nullptr;
+    if (view)
+        note_script_message(view, bridge_world);
     GCharPtr text(jsc_value_to_string(value));
     // Only the top document reaches the channel (see bridge_world). The view's address
     // is the one being loaded while a navigation is pending; the shell checks it
     // against the document that last committed.
-    auto* content = hooks->window->content();
-    const char* page_url = content ? webkit_web_view_get_uri(WEBKIT_WEB_VIEW(content)) : nullptr;
-    hooks->options.on_message(text ? text.get() : "", page_url ? page_url : "");
+    const char* page_url = view ? webkit_web_view_get_uri(view) : nullptr;
+    auto pending = std::make_shared<PendingReply>(*hooks->runtime, hooks->self, reply,
+                                                  jsc_value_get_context(value));
+    hooks->options.on_message(text ? text.get() : "", page_url ? page_url : "",
+                              [pending](std::string answer) { pending->send(answer); });
+    return TRUE;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -612,8 +666,11 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
                                                    nullptr);
     webkit_user_content_manager_add_script(content.get(), relay);
     webkit_user_script_unref(relay);
-    g_signal_connect(content.get(), "script-message-received::ipc", G_CALLBACK(on_script_message), hooks.get());
-    webkit_user_content_manager_register_script_message_handler_in_world(content.get(), "ipc", bridge_world);
+    // Answers ride the message's reply, which settles the relay's postMessage promise
+    // in the same world: no script is evaluated per answer.
+    g_signal_connect(content.get(), "script-message-with-reply-received::ipc", G_CALLBACK(on_script_message),
+                     hooks.get());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), "ipc", bridge_world);
 
     auto settings = make_settings(opts.settings);
     auto policies = adopt(webkit_website_policies_new_with_policies(
@@ -658,9 +715,18 @@ GtkShellWebView::~GtkShellWebView()
 
 void GtkShellWebView::evaluate_script(const std::string& script)
 {
-    if (m_view)
-        webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+    if (!m_view)
+        return;
+    // The web process settles a reply's promise without running the microtasks that
+    // follow (the relay's, the page's callbacks): a script that arrives right behind it
+    // would run first, and the page would see an event before the answer sent ahead of
+    // it. An empty script between them runs those microtasks at its end.
+    if (m_hooks->replied) {
+        m_hooks->replied = false;
+        webkit_web_view_evaluate_javascript(m_view, "0", 1, bridge_world, nullptr, nullptr, nullptr, nullptr);
+    }
+    webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
 }
 
 void GtkShellWebView::navigate(const std::string& url)

@@ -378,7 +378,8 @@ HRESULT on_web_message(const StatePtr& state, ICoreWebView2WebMessageReceivedEve
     if (FAILED(args->TryGetWebMessageAsString(&message)))
         args->get_WebMessageAsJson(&message);
     std::string page_url = take_string(source);
-    state->options.on_message(take_string(message), std::move(page_url));
+    // WebView2 has no reply to a posted message: every answer is an evaluated script.
+    state->options.on_message(take_string(message), std::move(page_url), {});
     return S_OK;
 }
 

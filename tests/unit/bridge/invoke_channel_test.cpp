@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <tuple>
 
 namespace {
 
@@ -44,6 +45,9 @@ protected:
             return label == "main" && m_webview_alive ? &m_top : nullptr;
         };
         hooks.deliver = [this](const PageDocument&, std::string script) { m_scripts.push_back(std::move(script)); };
+        hooks.reply = [this](const PageDocument& to, platform::MessageReply reply, std::string answer) {
+            m_replies.emplace_back(to.load, std::move(reply), std::move(answer));
+        };
         hooks.run_in_background = [this](std::function<void()> work) { m_background.push_back(std::move(work)); };
         hooks.post_to_main = [this](std::function<void()> work) { m_main.push_back(std::move(work)); };
         m_channel = std::make_shared<InvokeChannel>(std::make_shared<const Dispatcher>(std::move(context)),
@@ -87,6 +91,7 @@ protected:
     bool m_webview_alive = true;
     std::vector<std::string> m_dropped;
     std::vector<std::string> m_scripts;
+    std::vector<std::tuple<std::uint64_t, platform::MessageReply, std::string>> m_replies;
     std::deque<std::function<void()>> m_background;
     std::deque<std::function<void()>> m_main;
     std::shared_ptr<InvokeChannel> m_channel;
@@ -164,6 +169,50 @@ TEST_F(InvokeChannelTest, AMessageOverTheJsonBoundIsRefusedUnparsed)
     ASSERT_EQ(m_scripts.size(), 1u);
     EXPECT_EQ(m_scripts[0], "console.error(\"JSON error: message of " + std::to_string(max_json_body_bytes + 1)
                                 + " bytes is larger than " + std::to_string(max_json_body_bytes) + " bytes\")");
+}
+
+TEST_F(InvokeChannelTest, APostedCallsAnswerRidesItsReply)
+{
+    auto message = [](const char* cmd, const char* key) {
+        return Json {{"cmd", cmd}, {"callback", 7}, {"error", 8}, {"payload", Json::object()},
+                     {"options", {{"customProtocolIpcBlocked", true}}}, {std::string(naming::invoke_key_field), key}}
+            .dump();
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool with_reply;
+        const char* reply;   // handed to the reply hook; null: none
+        const char* script;  // delivered as a script; null: none
+    } cases[] = {
+        {"an answer", message("plugin:app|version", "the-key"), true, "7 \"1.0.0\"", nullptr},
+        {"a refusal", message("plugin:app|nothing", "the-key"), true,
+         "8 \"Command plugin:app|nothing not allowed by ACL\"", nullptr},
+        {"an engine without replies", message("plugin:app|version", "the-key"), false, nullptr,
+         "window.__ORVEL_BRIDGE__.runCallback(7, \"1.0.0\")"},
+        {"a wrong key", message("plugin:app|version", "wrong"), true, nullptr, nullptr},
+        {"an unreadable message", "{", true, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        m_replies.clear();
+        m_scripts.clear();
+        int sent = 0;
+        platform::MessageReply reply;
+        if (c.with_reply)
+            reply = [&sent](std::string) { ++sent; };
+        m_channel->handle_message("main", c.text, "https://crm.lumeqra.co/", reply);
+        ASSERT_EQ(m_replies.size(), c.reply ? 1u : 0u) << c.what;
+        if (c.reply) {
+            EXPECT_EQ(std::get<2>(m_replies[0]), c.reply) << c.what;
+            EXPECT_EQ(std::get<0>(m_replies[0]), m_top.load()) << c.what << ": the asking document";
+            std::get<1>(m_replies[0])("x");
+            EXPECT_EQ(sent, 1) << c.what << ": the message's own reply";
+        }
+        ASSERT_EQ(m_scripts.size(), c.script ? 1u : 0u) << c.what;
+        if (c.script && *c.script) {
+            EXPECT_EQ(m_scripts[0], c.script) << c.what;
+        }
+    }
 }
 
 }  // namespace

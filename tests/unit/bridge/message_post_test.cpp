@@ -343,3 +343,50 @@ TEST(IpcMessagePost, PrototypeMembersGoThroughJsonParse)
         EXPECT_EQ(run_callback_argument(delivered, 3)->starts_with("JSON.parse('"), c.json_parse) << c.json;
     }
 }
+
+// An answer that rides a message's reply is the callback id and the JSON text as it is:
+// the page reads it back with JSON.parse, so no script form (literal, JSON.parse string,
+// escaped line separators) is made; the response channel's answers stay scripts.
+TEST(IpcMessagePost, ReplyTextsAreTheCallbackAndTheJsonText)
+{
+    const std::string big_object = object_of_length(20000);
+    struct Case {
+        const char* what;
+        InvokeResponse response;
+        ResponseChannel channel;
+        std::string reply;  // empty: the answer is a script
+    } cases[] = {
+        { "scalar", InvokeOkJson { "\"1.0.0\"" }, ResponseChannel::unusable, "5 \"1.0.0\"" },
+        { "scalar with the channel usable", InvokeOkJson { "null" }, ResponseChannel::usable, "5 null" },
+        { "large object, no JSON.parse form", InvokeOkJson { big_object }, ResponseChannel::unusable,
+          "5 " + big_object },
+        { "line separator kept raw", InvokeOkJson { "\"a\xE2\x80\xA8z\"" }, ResponseChannel::unusable,
+          "5 \"a\xE2\x80\xA8z\"" },
+        { "prototype member kept as a member", InvokeOkJson { R"({"__proto__":1})" }, ResponseChannel::unusable,
+          R"(5 {"__proto__":1})" },
+        { "bytes without the channel", InvokeOkBytes { Bytes { 1, 2 } }, ResponseChannel::unusable, "5 [1,2]" },
+        { "failure", failure("Command x not allowed by ACL"), ResponseChannel::usable,
+          "6 \"Command x not allowed by ACL\"" },
+        { "text that is no JSON", InvokeOkJson { "alert(1)" }, ResponseChannel::unusable,
+          "6 \"parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: 'a'\"" },
+        { "object through the response channel", InvokeOkJson { R"({"a":1})" }, ResponseChannel::usable, "" },
+        { "bytes through the response channel", InvokeOkBytes { Bytes { 1 } }, ResponseChannel::usable, "" },
+    };
+    ChannelDataQueue queue;
+    for (auto& c : cases) {
+        auto script = message_post_response_script(c.response, request_with_ids(5, 6), c.channel, queue);
+        auto answer = message_post_answer(c.response, AnswerAddress {5, 6, test::hosted_page()}, c.channel, queue);
+        if (c.reply.empty()) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(answer)) << c.what;
+            EXPECT_NE(std::get<std::string>(answer).find(naming::bridge_global), std::string::npos) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<CallbackAnswer>(answer)) << c.what;
+        const auto& call = std::get<CallbackAnswer>(answer);
+        EXPECT_EQ(message_post_reply_text(call), c.reply) << c.what;
+        // The page gets the same value either way.
+        auto argument = run_callback_argument(script, call.callback);
+        ASSERT_TRUE(argument.has_value()) << c.what;
+        EXPECT_EQ(read_script_value(*argument), Json::parse(call.json)) << c.what;
+    }
+}

@@ -178,7 +178,7 @@ struct Fixture {
         options.scheme_screens.emplace_back(std::string(naming::asset_scheme), [this](const SchemeRequest& head) {
             return asset_screen ? asset_screen(head) : SchemeScreening(ReadSchemeBody {});
         });
-        options.on_message = [channel = channel](std::string text, std::string page_url) {
+        options.on_message = [channel = channel](std::string text, std::string page_url, platform::MessageReply) {
             channel->handle_message("main", text, page_url);
         };
         options.on_navigation = [this](const std::string& url) {
