@@ -15,7 +15,7 @@ case "${1:-}" in
     ;;
 --tests)
     packages+=("${packaging[@]}")
-    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev dbus-daemon libxtst6 libxtst-dev)
+    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev dbus-daemon dbus-bin libxtst6 libxtst-dev)
     # The Windows build: the mingw-w64 cross compiler, and wine to run its tests.
     packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine msitools)
     # A window manager for the tests that maximize the window.

@@ -68,6 +68,20 @@ struct COREWEBVIEW2_PHYSICAL_KEY_STATUS {
     BOOL IsKeyReleased;
 };
 
+enum COREWEBVIEW2_PERMISSION_KIND : int {
+    COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION = 0,
+    COREWEBVIEW2_PERMISSION_KIND_MICROPHONE = 1,
+    COREWEBVIEW2_PERMISSION_KIND_CAMERA = 2,
+    COREWEBVIEW2_PERMISSION_KIND_GEOLOCATION = 3,
+    COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS = 4,
+};
+
+enum COREWEBVIEW2_PERMISSION_STATE : int {
+    COREWEBVIEW2_PERMISSION_STATE_DEFAULT = 0,
+    COREWEBVIEW2_PERMISSION_STATE_ALLOW = 1,
+    COREWEBVIEW2_PERMISSION_STATE_DENY = 2,
+};
+
 enum COREWEBVIEW2_PDF_TOOLBAR_ITEMS : int {
     COREWEBVIEW2_PDF_TOOLBAR_ITEMS_NONE = 0,
 };
@@ -84,6 +98,7 @@ struct ICoreWebView2NewWindowRequestedEventHandler;
 struct ICoreWebView2WebMessageReceivedEventHandler;
 struct ICoreWebView2WebResourceRequestedEventHandler;
 struct ICoreWebView2ProcessFailedEventHandler;
+struct ICoreWebView2PermissionRequestedEventHandler;
 struct ICoreWebView2AcceleratorKeyPressedEventHandler;
 struct ICoreWebView2EnvironmentOptions;
 struct ICoreWebView2EnvironmentOptions2;
@@ -136,6 +151,7 @@ struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2ProcessFailedEventArgs;
+struct ICoreWebView2PermissionRequestedEventArgs;
 struct ICoreWebView2ContentLoadingEventArgs;
 struct ICoreWebView2NavigationCompletedEventArgs;
 struct ICoreWebView2AcceleratorKeyPressedEventArgs;
@@ -201,6 +217,11 @@ struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
 struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
     static constexpr GUID iid = guid("{79e0aea4-990b-42d9-aa1d-0fcc2e5bc7f1}");
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2PermissionRequestedEventHandler : IUnknown {
+    static constexpr GUID iid = guid("{15e1c6a3-c72a-4df3-91d7-d097fbec6bfd}");
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2PermissionRequestedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
@@ -403,7 +424,7 @@ struct ICoreWebView2 : IUnknown {
     KOLE_WV2_UNUSED(remove_FrameNavigationCompleted)
     KOLE_WV2_UNUSED(add_ScriptDialogOpening)
     KOLE_WV2_UNUSED(remove_ScriptDialogOpening)
-    KOLE_WV2_UNUSED(add_PermissionRequested)
+    virtual HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* handler, EventRegistrationToken* token) = 0;
     KOLE_WV2_UNUSED(remove_PermissionRequested)
     virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) = 0;
     KOLE_WV2_UNUSED(remove_ProcessFailed)
@@ -659,6 +680,15 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** new_window) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
+};
+
+struct ICoreWebView2PermissionRequestedEventArgs : IUnknown {
+    static constexpr GUID iid = guid("{973ae2ef-ff18-4894-8fb2-3c758f046810}");
+    virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* kind) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* user_initiated) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* state) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE state) = 0;
 };
 
 struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
