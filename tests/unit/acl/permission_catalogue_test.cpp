@@ -67,7 +67,7 @@ TEST(AclCatalogue, HoldsAnAllowAndADenyPermissionPerCommand)
             EXPECT_EQ(allow ? allow_identifier(listed[0]) : deny_identifier(listed[0]), identifier);
         }
     }
-    EXPECT_EQ(total, 358u);
+    EXPECT_EQ(total, 360u);
 }
 
 TEST(AclCatalogue, SpellsIdentifiersWithDashes)
@@ -220,7 +220,7 @@ TEST_F(AclTableContents, AllowsExactlyTheGrantedDefaultSets)
         "plugin:window|outer_size", "plugin:window|primary_monitor", "plugin:window|scale_factor",
         "plugin:window|scene_identifier", "plugin:window|theme", "plugin:window|title",
     };
-    EXPECT_EQ(keys.size(), 99u);
+    EXPECT_EQ(keys.size(), 100u);
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(table().denied.empty());
     EXPECT_TRUE(table().command_scopes.empty());
