@@ -16,7 +16,7 @@ case "${1:-}" in
     ;;
 --tests)
     packages+=("${packaging[@]}")
-    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev dbus-daemon libxtst6 libxtst-dev)
+    packages+=(libgtest-dev libgmock-dev googletest libbenchmark-dev dbus-daemon dbus-bin libxtst6 libxtst-dev)
     # gdbus: a test sends a notification server's signals from another connection.
     packages+=(libglib2.0-bin)
     # The Windows build: the mingw-w64 cross compiler, and wine to run its tests.

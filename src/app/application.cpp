@@ -9,6 +9,7 @@
 #include "window/webview_environment.h"
 #include "window/window_origin.h"
 
+#include <kole/embedded_scripts.h>
 #include <cstdio>
 #include <limits>
 
@@ -167,6 +168,8 @@ Result<void> Application::create_window(const config::WindowConfig& config)
                                                       config.use_https_scheme, m_context.config.security.bridge_pattern,
                                                       m_context.config.security.freeze_prototype});
     services.scripts.plugins = m_plugins.initialization_scripts();
+    // The badge's page interface, where the engine lacks it; a frame's call is refused.
+    services.scripts.frames.emplace_back(scripts::app_badge);
     services.on_navigation = [self = weak_from_this()](const std::string& url) {
         auto app = self.lock();
         return !app || app->m_plugins.allow_navigation(url);
@@ -195,6 +198,11 @@ Result<void> Application::create_window(const config::WindowConfig& config)
     };
     services.on_page_process_gone = [this, label, top] { on_page_process_gone(label, *top); };
     services.on_drag = [this, label](const platform::DragEvent& event) { on_drag(label, event); };
+    // Only the hosted application's own origin may notify through the engine.
+    if (m_base_url.scheme() == "https" || m_base_url.scheme() == "http") {
+        services.notification_origin = m_base_url.origin();
+        services.engine_notifications = m_engine_notifications;
+    }
 
     platform::WindowCallbacks callbacks;
     callbacks.on_event = [this, label](const platform::WindowEvent& event) { on_window_event(label, event); };
@@ -299,6 +307,15 @@ void Application::bring_to_front(const std::string& label, std::string activatio
         auto app = weak.lock();
         if (auto* entry = app ? app->find_window(label) : nullptr; entry && entry->window)
             entry->window->bring_to_front(activation_token);
+    });
+}
+
+void Application::set_badge(const std::string& label, platform::AppBadge badge)
+{
+    m_runtime->post([weak = weak_from_this(), label, badge] {
+        auto app = weak.lock();
+        if (auto* entry = app ? app->find_window(label) : nullptr; entry && entry->window)
+            entry->window->set_badge(badge);
     });
 }
 

@@ -31,6 +31,11 @@ public:
     platform::Runtime& runtime() { return *m_runtime; }
 
     void attach_runtime(std::unique_ptr<platform::Runtime> runtime) { m_runtime = std::move(runtime); }
+    // Where the web engine's own notifications for the hosted origin go.
+    void set_engine_notifications(std::shared_ptr<platform::EngineNotificationSink> sink)
+    {
+        m_engine_notifications = std::move(sink);
+    }
     const std::shared_ptr<bridge::ChannelDataQueue>& channel_data() const { return m_channel_data; }
     const std::shared_ptr<bridge::events::EventBus>& events() const { return m_events; }
 
@@ -49,6 +54,8 @@ public:
     void reply_to_page(const bridge::PageDocument& to, platform::MessageReply reply, std::string answer);
     // Brings the labelled window to the front with the keyboard focus. Safe from any thread.
     void bring_to_front(const std::string& label, std::string activation_token);
+    // Safe from any thread.
+    void set_badge(const std::string& label, platform::AppBadge badge);
     // The windows and web views as the window and menu sets see them.
     bridge::WindowHost window_host();
     // Asks to end the program: the plugins may keep it running, else the loop quits.
@@ -84,6 +91,7 @@ private:
 
     config::AppContext m_context;
     Url m_base_url;
+    std::shared_ptr<platform::EngineNotificationSink> m_engine_notifications;
     std::string m_invoke_key;
     PluginStore m_plugins;
     std::unique_ptr<platform::Runtime> m_runtime;

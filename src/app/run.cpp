@@ -161,7 +161,12 @@ void run(ApplicationCommands app_commands, std::vector<std::shared_ptr<bridge::P
             if (auto app = weak_app.lock())
                 app->bring_to_front(label, activation_token);
         },
+        [weak_app](const std::string& label, const platform::AppBadge& badge) {
+            if (auto app = weak_app.lock())
+                app->set_badge(label, badge);
+        },
     });
+    app->set_engine_notifications(notifications->engine_notifications());
     app->plugins().add(std::move(notifications));
     for (auto& plugin : extra_plugins)
         app->plugins().add(std::move(plugin));

@@ -8,6 +8,7 @@
 #include "bridge/dispatch.h"
 #include "bridge/header_values.h"
 #include "config/naming.h"
+#include "notification/app_badge.h"
 #include "notification/desktop_notification_tracker.h"
 #include "notification/notification_options.h"
 
@@ -203,11 +204,13 @@ NotificationService::NotificationService(std::optional<std::string> product_name
 void NotificationService::connect(NotificationHost host)
 {
     *m_host = std::move(host);
-    m_delivery->set_event_sink([routes = m_routes, host = m_host, icons = m_icons](const platform::ToastEvent& event) {
+    m_delivery->set_event_sink([routes = m_routes, host = m_host, icons = m_icons,
+                                engine = m_engine](const platform::ToastEvent& event) {
         using Kind = platform::ToastEvent::Kind;
         if (icons && (event.kind == Kind::closed || event.kind == Kind::failed))
             icons->release(event.id);
         auto routed = routes->route(event);
+        engine->on_event(event);
         if (routed.delivery && host->evaluate)
             host->evaluate(routed.delivery->label, notification_event_script(*routed.delivery));
         if (routed.raise && host->bring_to_front)
@@ -229,6 +232,17 @@ void NotificationService::on_event(const bridge::RunEvent& event)
 bool NotificationService::handle_command(std::string_view command, bridge::InvokeRequest& request,
                                          bridge::Responder& responder)
 {
+    if (command == set_app_badge_command) {
+        responder(bridge::answer_or_failure([&]() -> bridge::InvokeResponse {
+            auto badge = read_app_badge(request.body);
+            if (!badge)
+                return bridge::failure(badge.error().message());
+            if (m_host->set_badge)
+                m_host->set_badge(request.webview_label, *badge);
+            return bridge::ok_json(nullptr);
+        }));
+        return true;
+    }
     auto parsed = parse_command(command);
     if (!parsed)
         return false;

@@ -5,6 +5,7 @@
 // answers with its not-found text.
 
 #include "bridge/plugin.h"
+#include "notification/engine_notifications.h"
 #include "notification/notification_icons.h"
 #include "notification/notification_routes.h"
 #include "platform/toast_delivery.h"
@@ -28,6 +29,7 @@ struct NotificationHost {
     // Runs script in the labelled web view.
     std::function<void(const std::string& label, std::string script)> evaluate;
     std::function<void(const std::string& label, const std::string& activation_token)> bring_to_front;
+    std::function<void(const std::string& label, const platform::AppBadge& badge)> set_badge;
 };
 
 class NotificationService final : public bridge::Plugin {
@@ -39,6 +41,9 @@ public:
 
     // From here on the toasts' events reach the pages and windows through `host`.
     void connect(NotificationHost host);
+
+    // Where the web engine's own notifications go: the same delivery, ids and routes.
+    std::shared_ptr<EngineNotifications> engine_notifications() const { return m_engine; }
 
     std::string_view name() const override { return notification_service_name; }
     std::optional<std::string> initialization_script() const override { return m_script; }
@@ -61,6 +66,7 @@ private:
     std::shared_ptr<NotificationIcons> m_icons;
     std::shared_ptr<NotificationRoutes> m_routes = std::make_shared<NotificationRoutes>();
     std::shared_ptr<NotificationHost> m_host = std::make_shared<NotificationHost>();
+    std::shared_ptr<EngineNotifications> m_engine = std::make_shared<EngineNotifications>(m_delivery, m_routes);
     std::string m_script;
 };
 

@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "config/app_config.h"
+#include "platform/engine_notification.h"
 #include "platform/toast_delivery.h"
 
 #include <cstddef>
@@ -157,6 +158,15 @@ struct WindowState {
     bool always_on_top = false;
 };
 
+// The application's badge for what is unread: none, a plain mark, or a count.
+struct AppBadge {
+    enum class Kind { none, mark, count };
+    Kind kind = Kind::none;
+    std::uint64_t count = 0;  // count: from 1
+
+    friend bool operator==(const AppBadge&, const AppBadge&) = default;
+};
+
 class Window {
 public:
     virtual ~Window() = default;
@@ -186,6 +196,9 @@ public:
     // `activation_token` is the desktop's permission to take the focus (from the
     // notification that was clicked, say); may be empty.
     virtual void bring_to_front(const std::string& activation_token) = 0;
+    // Shows `badge` where the desktop shows the program's (launcher, taskbar button);
+    // it goes again with the window. Ignored where the desktop has no such place.
+    virtual void set_badge(const AppBadge& /*badge*/) {}
     // Destroys the native window; its callbacks then report `destroyed`.
     virtual void destroy() = 0;
 };
@@ -281,6 +294,10 @@ struct WebViewOptions {
     std::function<bool()> on_page_process_gone;
     // Files dragged in from outside, while external_drop is false.
     std::function<void(const DragEvent&)> on_drag;
+    // The one origin (scheme://host[:port]) the engine's own notifications are allowed
+    // for; every other origin is denied. Empty: none. What it shows goes to the sink.
+    std::string notification_origin;
+    std::shared_ptr<EngineNotificationSink> engine_notifications;
 };
 
 class WebView {

@@ -68,6 +68,8 @@ Result<CreatedWindow> create_window(platform::Runtime& runtime, const config::Ap
     options.on_navigation = std::move(services.on_navigation);
     options.on_page_load = std::move(services.on_page_load);
     options.on_drag = std::move(services.on_drag);
+    options.notification_origin = std::move(services.notification_origin);
+    options.engine_notifications = std::move(services.engine_notifications);
     auto reloads = std::make_shared<ReloadBudget>(page_reloads_per_minute, std::chrono::minutes(1));
     options.on_page_process_gone = [reloads, gone = std::move(services.on_page_process_gone)] {
         if (gone)

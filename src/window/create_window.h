@@ -29,6 +29,8 @@ struct WebViewServices {
     // The page's process died; told before the page is loaded again (or not).
     std::function<void()> on_page_process_gone;
     std::function<void(const platform::DragEvent&)> on_drag;
+    std::string notification_origin;
+    std::shared_ptr<platform::EngineNotificationSink> engine_notifications;
     window::DebugLog asset_debug_log;
 };
 

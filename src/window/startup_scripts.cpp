@@ -22,6 +22,8 @@ std::vector<platform::StartupScript> assemble_startup_scripts(const StartupScrip
         add(script);
     for (const auto& script : parts.webview)
         add(script);
+    for (const auto& script : parts.frames)
+        scripts.push_back({script, false});
     return scripts;
 }
 

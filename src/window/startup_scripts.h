@@ -20,6 +20,8 @@ struct StartupScriptParts {
     std::vector<std::string> plugins;
     std::vector<std::string> global_api;
     std::vector<std::string> webview;
+    // Scripts for every frame, not only the top document, last.
+    std::vector<std::string> frames;
 };
 
 // Wraps a plugin's script so that its names stay out of the page's global scope.

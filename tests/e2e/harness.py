@@ -26,6 +26,12 @@ SHELL = os.environ.get("KOLE_SHELL", "")
 RECORDER = os.environ.get("KOLE_RECORDER", "")
 
 
+def fixture(name):
+    """The bytes of a fixture file."""
+    with open(os.path.join(FIXTURES, name), "rb") as handle:
+        return handle.read()
+
+
 class Display:
     """A private Xvfb display, started once per test module."""
 
@@ -162,7 +168,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         if ending:
             self._send_part(page, headers, ending)
             return
-        self._send(200, page, headers=headers)
+        # Workers and service workers are taken only with a script's type.
+        kind = "text/javascript" if path.endswith(".js") else "text/html; charset=utf-8"
+        self._send(200, page, kind, headers=headers)
 
     def _send_part(self, body, headers, ending):
         """Promises the body twice over, sends it once, then hangs up or stalls."""

@@ -96,7 +96,7 @@ const std::vector<CommandSetSource>& command_set_sources()
         set(plugin, "notification",
             "is_permission_granted request_permission notify register_action_types register_listener cancel "
             "get_pending remove_active get_active check_permissions show batch list_channels delete_channel "
-            "create_channel permission_state",
+            "create_channel permission_state set_app_badge",
             ""),
     };
     return sets;

@@ -16,6 +16,8 @@ Result<std::unique_ptr<Runtime>> create_runtime()
     // docks and the window list show the window under the installed entry and icon.
     const std::string identifier(config::identifier);
     g_set_prgname(identifier.c_str());
+    // WebKit shows a service worker's notifications itself, under this name.
+    g_set_application_name(std::string(config::product_name).c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return Error("failed to initialize GTK: no display could be opened");
     // After GTK's start, which sets the class to the program name capitalised.

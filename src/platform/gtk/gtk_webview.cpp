@@ -2,6 +2,7 @@
 
 #include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_browser_features.h"
+#include "platform/gtk/gtk_engine_notifications.h"
 #include "platform/gtk/gtk_runtime.h"
 #include "platform/gtk/gtk_spelling.h"
 #include "platform/gtk/heap_trim.h"
@@ -691,6 +692,8 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
     g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), hooks.get());
     g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data_received), hooks.get());
     g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), hooks.get());
+    attach_engine_notifications(context.get(), view, runtime, opts.label, opts.notification_origin,
+                                opts.engine_notifications);
 
     window.set_content(GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));

@@ -134,6 +134,7 @@ void GtkShellWindow::on_destroy(GtkWidget*, gpointer self)
     window->disconnect_theme_watch();
     g_signal_handlers_disconnect_by_data(native, window);
     window->forget_children();
+    window->m_badge.clear();
     window->m_window = nullptr;
     window->report({WindowEvent::Kind::destroyed});
     // Last: the report may release this wrapper.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gtk/gtk_launcher_badge.h"
 #include "platform/platform.h"
 
 #include <gtk/gtk.h>
@@ -29,6 +30,7 @@ public:
     Result<void> popup_menu(std::vector<MenuEntry> entries, std::optional<PhysicalPosition> at,
                             MenuActivated activated) override;
     void bring_to_front(const std::string& activation_token) override;
+    void set_badge(const AppBadge& badge) override { m_badge.set(badge); }
     void destroy() override;
 
     GtkWindow* native() const { return m_window; }
@@ -70,6 +72,7 @@ private:
     Theme m_theme = Theme::light;
     gulong m_theme_handlers[2] {};
     unsigned m_portal_watch = 0;
+    LauncherBadge m_badge;  // goes with the window
 };
 
 }  // namespace kole::platform::gtk

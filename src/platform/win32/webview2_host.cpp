@@ -7,6 +7,7 @@
 #include "platform/win32/error_text.h"
 #include "platform/win32/request_body.h"
 #include "platform/win32/text.h"
+#include "platform/win32/webview2_permissions.h"
 #include "window/missing_runtime.h"
 #include "window/startup_scripts.h"
 #include "window/webview2_forms.h"
@@ -527,6 +528,12 @@ Result<void> register_handlers(const StatePtr& state)
                 // Handled without a new web view: nothing opens, window.open gives null.
                 args->put_Handled(TRUE);
                 return S_OK;
+            }).get(),
+        &token));
+    registrations.check("add_PermissionRequested", webview->add_PermissionRequested(
+        handler_of<ICoreWebView2PermissionRequestedEventHandler>(state,
+            [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+                return answer_permission_request(*args, alive->options.notification_origin);
             }).get(),
         &token));
     registrations.check("add_ProcessFailed", webview->add_ProcessFailed(

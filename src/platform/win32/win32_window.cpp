@@ -214,6 +214,7 @@ LRESULT Win32Window::handle_message(UINT message, WPARAM wparam, LPARAM lparam)
         m_drop_windows.clear();
         m_bar_route = {};  // the bar goes with the window
         m_pending_popup.reset();
+        m_badge.set(handle, {});  // the badge goes with the program's window
         report(WindowEvent(WindowEvent::Kind::destroyed));
         return 0;
     case WM_NCDESTROY:

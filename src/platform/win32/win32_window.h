@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/drop_target.h"
+#include "platform/win32/taskbar_badge.h"
 #include "platform/win32/win32_menu.h"
 #include "platform/win32/unique_handle.h"
 
@@ -35,6 +36,7 @@ public:
     Result<void> popup_menu(std::vector<MenuEntry> entries, std::optional<PhysicalPosition> at,
                             MenuActivated activated) override;
     void bring_to_front(const std::string& activation_token) override;
+    void set_badge(const AppBadge& badge) override { m_badge.set(m_window, badge); }
     void destroy() override;
 
     HWND native() const { return m_window; }
@@ -81,6 +83,7 @@ private:
 
     HWND m_window = nullptr;
     HWND m_content = nullptr;
+    TaskbarBadge m_badge;
     WindowCallbacks m_callbacks;
     std::optional<config::Theme> m_configured_theme;
     Theme m_theme = Theme::light;

@@ -41,7 +41,7 @@ TEST(AclCatalogue, HoldsAnAllowAndADenyPermissionPerCommand)
     const std::vector<std::pair<std::string, std::size_t>> commands_per_set = {
         { "core", 0 }, { "core:app", 15 }, { "core:event", 4 }, { "core:image", 5 }, { "core:menu", 22 },
         { "core:path", 8 }, { "core:resources", 1 }, { "core:tray", 12 }, { "core:webview", 18 },
-        { "core:window", 78 }, { "notification", 16 },
+        { "core:window", 78 }, { "notification", 17 },
     };
     std::size_t total = 0;
     for (const auto& [key, commands] : commands_per_set) {
@@ -67,7 +67,7 @@ TEST(AclCatalogue, HoldsAnAllowAndADenyPermissionPerCommand)
             EXPECT_EQ(allow ? allow_identifier(listed[0]) : deny_identifier(listed[0]), identifier);
         }
     }
-    EXPECT_EQ(total, 358u);
+    EXPECT_EQ(total, 360u);
 }
 
 TEST(AclCatalogue, SpellsIdentifiersWithDashes)
@@ -107,7 +107,7 @@ TEST(AclCatalogue, KeepsTheDefaultListsInTheirOrder)
                                           "allow-get-pending", "allow-remove-active", "allow-get-active",
                                           "allow-check-permissions", "allow-show", "allow-batch",
                                           "allow-list-channels", "allow-delete-channel", "allow-create-channel",
-                                          "allow-permission-state" }));
+                                          "allow-permission-state", "allow-set-app-badge" }));
     const auto window = default_list("core:window");
     ASSERT_EQ(window.size(), 28u);
     EXPECT_EQ(window.front(), "allow-get-all-windows");
@@ -202,7 +202,8 @@ TEST_F(AclTableContents, AllowsExactlyTheGrantedDefaultSets)
         "plugin:notification|get_pending", "plugin:notification|is_permission_granted",
         "plugin:notification|list_channels", "plugin:notification|notify", "plugin:notification|permission_state",
         "plugin:notification|register_action_types", "plugin:notification|register_listener",
-        "plugin:notification|remove_active", "plugin:notification|request_permission", "plugin:notification|show",
+        "plugin:notification|remove_active", "plugin:notification|request_permission", "plugin:notification|set_app_badge",
+        "plugin:notification|show",
         "plugin:path|basename", "plugin:path|dirname", "plugin:path|extname", "plugin:path|is_absolute",
         "plugin:path|join", "plugin:path|normalize", "plugin:path|resolve", "plugin:path|resolve_directory",
         "plugin:resources|close", "plugin:tray|get_by_id", "plugin:tray|new", "plugin:tray|remove_by_id",
@@ -219,7 +220,7 @@ TEST_F(AclTableContents, AllowsExactlyTheGrantedDefaultSets)
         "plugin:window|outer_size", "plugin:window|primary_monitor", "plugin:window|scale_factor",
         "plugin:window|scene_identifier", "plugin:window|theme", "plugin:window|title",
     };
-    EXPECT_EQ(keys.size(), 99u);
+    EXPECT_EQ(keys.size(), 100u);
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(table().denied.empty());
     EXPECT_TRUE(table().command_scopes.empty());

@@ -156,6 +156,7 @@ struct Fixture {
         WebViewOptions options;
         options.label = "main";
         options.start_url = "https://crm.lumeqra.co/";
+        options.notification_origin = "https://crm.lumeqra.co";
         options.profile.data = L"C:\\users\\someone\\AppData\\Local\\co.lumeqra.crm";
         options.profile.cache = options.profile.data;
         options.browser_arguments =
@@ -335,6 +336,7 @@ TEST(WebView2Host, WiresHandlersScriptsAndFiltersInOrder)
         "add_NavigationCompleted",
         "add_NavigationStarting",
         "add_NewWindowRequested",
+        "add_PermissionRequested",
         "add_ProcessFailed",
         "add_AcceleratorKeyPressed",
         "AddScriptToExecuteOnDocumentCreated",
@@ -639,6 +641,35 @@ TEST(WebView2Host, AnswersMessagePostsOfTheCommittedDocumentOnlyAndRefusesRemote
     EXPECT_NE(refusal.find("Command plugin:app|version not allowed by ACL"), std::string::npos) << refusal;
 }
 
+TEST(WebView2Host, GrantsTheRuntimesNotificationsToTheHostedOriginAlone)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const struct {
+        const wchar_t* uri;
+        COREWEBVIEW2_PERMISSION_KIND kind;
+        COREWEBVIEW2_PERMISSION_STATE answer;
+    } cases[] = {
+        // The hosted origin's frames, workers and service worker.
+        {L"https://crm.lumeqra.co/inbox/frame.html", COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS,
+         COREWEBVIEW2_PERMISSION_STATE_ALLOW},
+        {L"https://crm.lumeqra.co/sw.js", COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_ALLOW},
+        // Every other origin, look-alikes included.
+        {L"https://elsewhere.example/", COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_DENY},
+        {L"http://crm.lumeqra.co/", COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_DENY},
+        {L"https://crm.lumeqra.co:8443/", COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_DENY},
+        {L"https://crm.lumeqra.co.example/", COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS,
+         COREWEBVIEW2_PERMISSION_STATE_DENY},
+        {L"not a url", COREWEBVIEW2_PERMISSION_KIND_NOTIFICATIONS, COREWEBVIEW2_PERMISSION_STATE_DENY},
+        // Other kinds stay the runtime's.
+        {L"https://crm.lumeqra.co/", COREWEBVIEW2_PERMISSION_KIND_CAMERA, COREWEBVIEW2_PERMISSION_STATE_DEFAULT},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(standin::raise_permission_requested(each.uri, each.kind), each.answer)
+            << std::string(each.uri, each.uri + wcslen(each.uri));
+    }
+}
+
 TEST(WebView2Host, SwallowsNewWindowsAndPassesOnThePagesOwnEvents)
 {
     auto fixture = created();
@@ -822,6 +853,7 @@ TEST(WebView2Host, ARegistrationTheRuntimeRefusesEndsCreation)
     } cases[] = {
         {"add_WindowCloseRequested", true, "add_WindowCloseRequested"},
         {"add_NavigationStarting", true, "add_NavigationStarting"},
+        {"add_PermissionRequested", true, "add_PermissionRequested"},
         {"add_ProcessFailed", true, "add_ProcessFailed"},
         {"add_AcceleratorKeyPressed", true, "add_AcceleratorKeyPressed"},
         {"add_WebMessageReceived", true, "add_WebMessageReceived"},

@@ -120,6 +120,7 @@ struct World {
     Ref<ICoreWebView2NavigationCompletedEventHandler> on_navigation_completed;
     Ref<ICoreWebView2NavigationStartingEventHandler> on_navigation_starting;
     Ref<ICoreWebView2NewWindowRequestedEventHandler> on_new_window;
+    Ref<ICoreWebView2PermissionRequestedEventHandler> on_permission;
     Ref<ICoreWebView2WebMessageReceivedEventHandler> on_web_message;
     Ref<ICoreWebView2WebResourceRequestedEventHandler> on_resource;
     Ref<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
@@ -300,6 +301,11 @@ public:
                                                      EventRegistrationToken* token) override
     {
         return keep("add_NewWindowRequested", world().on_new_window, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_PermissionRequested(ICoreWebView2PermissionRequestedEventHandler* handler,
+                                                      EventRegistrationToken* token) override
+    {
+        return keep("add_PermissionRequested", world().on_permission, handler, token);
     }
     HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
                                                        EventRegistrationToken* token) override
@@ -698,6 +704,22 @@ private:
     std::wstring m_uri;
 };
 
+class PermissionRequest final : public Object<webview2_stub::Stub<ICoreWebView2PermissionRequestedEventArgs>> {
+public:
+    PermissionRequest(std::wstring uri, COREWEBVIEW2_PERMISSION_KIND kind)
+        : Object({__uuidof(ICoreWebView2PermissionRequestedEventArgs)}), m_uri(std::move(uri)), m_kind(kind) {}
+    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { *uri = copy(m_uri); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_PermissionKind(COREWEBVIEW2_PERMISSION_KIND* kind) override { *kind = m_kind; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override { *value = FALSE; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_State(COREWEBVIEW2_PERMISSION_STATE* value) override { *value = state; return S_OK; }
+    HRESULT STDMETHODCALLTYPE put_State(COREWEBVIEW2_PERMISSION_STATE value) override { state = value; return S_OK; }
+    COREWEBVIEW2_PERMISSION_STATE state = COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+
+private:
+    std::wstring m_uri;
+    COREWEBVIEW2_PERMISSION_KIND m_kind;
+};
+
 class NavigationStarting final : public Object<webview2_stub::Stub<ICoreWebView2NavigationStartingEventArgs>> {
 public:
     explicit NavigationStarting(std::wstring uri)
@@ -825,6 +847,15 @@ bool raise_new_window(const std::wstring& uri, bool* gave_window)
     world().on_new_window->Invoke(world().webview.pointer, args.pointer);
     *gave_window = args->gave_window;
     return args->handled;
+}
+
+COREWEBVIEW2_PERMISSION_STATE raise_permission_requested(const std::wstring& uri, COREWEBVIEW2_PERMISSION_KIND kind)
+{
+    if (!world().on_permission)
+        return COREWEBVIEW2_PERMISSION_STATE_DEFAULT;
+    Ref<PermissionRequest> args(new PermissionRequest(uri, kind));
+    world().on_permission->Invoke(world().webview.pointer, args.pointer);
+    return args->state;
 }
 
 void raise_window_close_requested()

@@ -99,6 +99,9 @@ KOLE_STANDIN_API void post_web_message(const std::wstring& source, const std::ws
 // Returns whether the host marked the request handled and what it gave as new window.
 KOLE_STANDIN_API bool raise_new_window(const std::wstring& uri, bool* gave_window);
 KOLE_STANDIN_API void raise_window_close_requested();
+// Returns the state the host gave the request (DEFAULT: left to the runtime).
+KOLE_STANDIN_API COREWEBVIEW2_PERMISSION_STATE raise_permission_requested(
+    const std::wstring& uri, COREWEBVIEW2_PERMISSION_KIND kind);
 // Returns whether the host cancelled the navigation.
 KOLE_STANDIN_API bool raise_navigation_starting(const std::wstring& uri);
 KOLE_STANDIN_API void finish_navigation(const std::wstring& uri);

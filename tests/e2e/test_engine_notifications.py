@@ -1,0 +1,69 @@
+"""The engine's own notifications for the hosted origin: permission and the desktop."""
+
+import time
+import unittest
+
+from harness import NotificationRecorder, ShellTestCase, fixture
+
+
+class EngineNotifications(ShellTestCase, unittest.TestCase):
+    def setUp(self):
+        super().setUp()
+        self.recorder = NotificationRecorder(self.bus, self.home)
+
+    def tearDown(self):
+        self.recorder.close()
+        super().tearDown()
+
+    def start_case(self, case):
+        self.server.pages["index.html"] = b"<script>const CASE = '%s';</script>" % case.encode() + \
+            fixture("engine_notifications.html")
+        return self.start_shell()
+
+    def test_the_hosted_origin_is_granted_everywhere_and_no_other_origin(self):
+        shell = self.start_case("permission")
+        seen = self.report(timeout=60)
+        granted = {"permission": "granted", "query": "granted"}
+        for place in ("top", "frame", "worker", "serviceWorker"):
+            with self.subTest(place=place):
+                self.assertEqual(seen[place], granted)
+        # WebKit has no list of refused origins: the stranger's attribute stays "default"
+        # and a request is denied. Its permissions.query is asked of the shell under the
+        # top document's origin, so it cannot be told apart there.
+        self.assertNotEqual(seen["stranger"]["permission"], "granted")
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_what_the_engine_shows_reaches_the_desktop_and_what_happens_there_goes_back(self):
+        shell = self.start_case("show")
+        seen = self.report(timeout=60)
+        self.assertEqual(seen["shown"], ["frame", "serviceWorker", "worker"])
+        self.assertEqual(seen["listed"], ["From the service worker"])
+        # WebKitGTK sends a service worker's notifications itself (it offers no hook for
+        # them), so only the frame's and the worker's are the shell's to check here.
+        deadline = time.monotonic() + 30
+        while True:
+            notes = {note["summary"]: note for note in self.recorder.received()
+                     if note["summary"] != "From the service worker"}
+            if len(notes) >= 2 or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        self.assertEqual(sorted(notes), ["From the frame", "From the worker"])
+        for summary, body in (("From the frame", "frame body"), ("From the worker", "worker body")):
+            with self.subTest(summary=summary):
+                note = notes[summary]
+                self.assertEqual(note["app_name"], "KOLE-CRM")
+                self.assertEqual(note["body"], body)
+                self.assertEqual(note["hints"]["desktop-entry"], "co.lumeqra.crm")
+                self.assertIs(note["hints"].get("suppress-sound"), True)
+                self.assertEqual(note["actions"], ["default", ""])
+
+        self.recorder.click(notes["From the frame"]["id"])
+        self.assertEqual(self.report(timeout=30), {"from": "frame", "type": "click"})
+
+        self.recorder.dismiss(notes["From the worker"]["id"])
+        self.assertEqual(self.report(timeout=30), {"from": "worker", "type": "close"})
+        self.assertEqual(self.close_and_wait(shell), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
