@@ -34,6 +34,8 @@ struct WebView2Host::State {
     // The runtime said the page stopped answering; it says nothing when it answers
     // again, so this lasts until the next document.
     bool unresponsive = false;
+    // Whether the controller was last told to show the page (not while minimised).
+    bool visible = true;
     std::weak_ptr<State> self;
 };
 
@@ -128,6 +130,12 @@ LRESULT CALLBACK parent_subclass_procedure(HWND window, UINT message, WPARAM wpa
     auto* state = reinterpret_cast<WebView2Host::State*>(data);
     switch (message) {
     case WM_SIZE:
+        // Hidden while minimised, so that the page's visibilityState turns "hidden"
+        // and the runtime stops drawing it.
+        if (state->controller && (wparam == SIZE_MINIMIZED) == state->visible) {
+            state->visible = wparam != SIZE_MINIMIZED;
+            state->controller->put_IsVisible(state->visible ? TRUE : FALSE);
+        }
         if (wparam != SIZE_MINIMIZED && state->host)
             SetWindowPos(state->host, HWND_TOP, 0, 0, LOWORD(lparam), HIWORD(lparam), SWP_NOACTIVATE);
         break;
@@ -589,7 +597,7 @@ Result<void> start_runtime(const StatePtr& state)
 {
     auto runtime_failure = [&state](Error error) {
         if (state->setup.on_runtime_failure)
-            state->setup.on_runtime_failure();
+            state->setup.on_runtime_failure(error.message());
         return error;
     };
 
@@ -657,7 +665,8 @@ Result<void> start_runtime(const StatePtr& state)
         state->setup.on_child_windows_changed();
 
     navigate_to(*state, state->options.start_url);
-    state->controller->put_IsVisible(TRUE);
+    state->visible = !IsIconic(state->setup.parent);
+    state->controller->put_IsVisible(state->visible ? TRUE : FALSE);
     state->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
     return {};
 }

@@ -2,7 +2,6 @@
 
 #include "platform/win32/dpi.h"
 #include "platform/win32/error_text.h"
-#include "platform/win32/runtime_facts.h"
 #include "platform/win32/theme.h"
 #include "platform/win32/win32_window.h"
 #include "platform/win32/windows_headers.h"
@@ -34,7 +33,6 @@ Result<std::unique_ptr<Win32Runtime>> Win32Runtime::create()
     if (FAILED(ole))
         return Error("OleInitialize failed: " + hresult_text(ole));
     runtime->m_ole_initialized = true;
-    runtime->m_webview_runtime = window::find_webview_runtime(SystemRuntimeFacts {});
 
     auto dispatch = DispatchWindow::create();
     if (!dispatch)

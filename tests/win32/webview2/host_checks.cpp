@@ -113,7 +113,7 @@ struct Fixture {
         auto context = config::build_app_context(platform::WebEngine::webview2);
         if (!context)
             return context.error();
-        auto factory = EnvironmentFactory::load(executable_folder(), std::nullopt);
+        auto factory = EnvironmentFactory::load(executable_folder());
         if (!factory)
             return factory.error();
         auto fixture = std::make_unique<Fixture>();
@@ -210,7 +210,7 @@ struct Fixture {
         setup.factory = factory;
         setup.language = L"de-CH";
         setup.post = post;
-        setup.on_runtime_failure = [this] { ++runtime_failures; };
+        setup.on_runtime_failure = [this](const std::string&) { ++runtime_failures; };
         setup.on_child_windows_changed = [this] {
             if (children_changed)
                 children_changed();
@@ -304,6 +304,22 @@ TEST(WebView2Host, PassesTheEnvironmentItsFolderArgumentsAndLanguage)
     EXPECT_EQ(recorded.bounds.bottom, client.bottom);
     EXPECT_EQ(recorded.visible, TRUE);
     EXPECT_EQ(recorded.allow_external_drop, FALSE);
+}
+
+TEST(WebView2Host, IsHiddenWhileTheWindowIsMinimised)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const auto& recorded = standin::recorded();
+    struct Step {
+        WPARAM size;
+        BOOL visible;
+    };
+    const Step steps[] = {{SIZE_MINIMIZED, FALSE}, {SIZE_RESTORED, TRUE}, {SIZE_MINIMIZED, FALSE}, {SIZE_MAXIMIZED, TRUE}};
+    for (const auto& step : steps) {
+        SendMessageW(fixture->parent, WM_SIZE, step.size, MAKELPARAM(800, 600));
+        EXPECT_EQ(recorded.visible, step.visible) << "WM_SIZE " << step.size;
+    }
 }
 
 TEST(WebView2Host, AppliesTheSettingsTable)
@@ -790,7 +806,9 @@ TEST(WebView2Host, CreationFailuresCarryTheSystemText)
         HRESULT controller;
         HRESULT reported;
     } cases[] = {
-        {"environment", E_ACCESSDENIED, S_OK, E_ACCESSDENIED},
+        // The official loader, told that the runtime failed to make the environment,
+        // looks for another runtime and reports that it found none.
+        {"environment", E_ACCESSDENIED, S_OK, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
         {"controller", S_OK, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
     };
     for (const auto& c : cases) {
@@ -887,7 +905,7 @@ TEST(WebView2Host, ANewWebViewTakesOverWhenTheBrowserProcessDiesAsTheHookAllows)
     pump();
     EXPECT_EQ(fixture->process_gone, 1);
     EXPECT_TRUE(standin::recorded().controller_closed);
-    EXPECT_EQ(count("CreateCoreWebView2EnvironmentWithOptions"), 2);
+    EXPECT_EQ(count("CreateWebViewEnvironmentWithOptionsInternal"), 2);
     EXPECT_EQ(count("CreateCoreWebView2Controller"), 2);
     // The new web view is wired exactly as the first was, and loads the start address.
     const auto& calls = standin::recorded().calls;

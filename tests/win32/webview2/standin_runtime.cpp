@@ -919,22 +919,12 @@ HRESULT create_environment(PCWSTR browser_folder, PCWSTR user_data_folder, ICore
 
 }  // namespace
 
-// The loader's entry point, in the loader library's place.
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
-{
-    standin::record("CreateCoreWebView2EnvironmentWithOptions");
-    return create_environment(browser_folder, user_data_folder, options, handler);
-}
-
-// The runtime client library's entry point, for a stand-in put where the runtime's
-// library would be.
+// The runtime client library's entry point, which the official loader calls.
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
-    BOOL, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
+    BOOL, int, PCWSTR user_data_folder, IUnknown* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
 {
-    standin::record("CreateWebViewEnvironmentWithOptionsInternal " + std::to_string(runtime_kind));
+    standin::record("CreateWebViewEnvironmentWithOptionsInternal");
     ICoreWebView2EnvironmentOptions* typed = nullptr;
     if (options)
         options->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions), reinterpret_cast<void**>(&typed));

@@ -1,9 +1,9 @@
 #pragma once
 
-// A stand-in for the WebView2 runtime, built by the tests as WebView2Loader.dll and
-// put beside the test program, where the shell's loader looks first. It implements
-// the interfaces the web view host uses, records every call, and lets a test play
-// the runtime's side. It never ships.
+// A stand-in for the WebView2 runtime, built by the tests as the client library of a
+// runtime folder (EBWebView\x64\EmbeddedBrowserWebView.dll) that Microsoft's loader
+// starts. It implements the interfaces the web view host uses, records every call,
+// and lets a test play the runtime's side. It never ships.
 
 #include "platform/win32/webview2.h"
 
