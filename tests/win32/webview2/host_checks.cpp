@@ -346,6 +346,7 @@ TEST(WebView2Host, WiresHandlersScriptsAndFiltersInOrder)
     auto fixture = created();
     ASSERT_TRUE(fixture);
     const std::vector<std::string> expected = {
+        "add_BrowserProcessExited",
         "add_WindowCloseRequested",
         "add_ContentLoading",
         "add_NavigationCompleted",
@@ -905,6 +906,10 @@ TEST(WebView2Host, ANewWebViewTakesOverWhenTheBrowserProcessDiesAsTheHookAllows)
     pump();
     EXPECT_EQ(fixture->process_gone, 1);
     EXPECT_TRUE(standin::recorded().controller_closed);
+    EXPECT_EQ(count("CreateWebViewEnvironmentWithOptionsInternal"), 1) << "before the browser process exited";
+    standin::raise_browser_process_exited();
+    EXPECT_EQ(count("CreateWebViewEnvironmentWithOptionsInternal"), 1) << "not inside the runtime's event";
+    pump();
     EXPECT_EQ(count("CreateWebViewEnvironmentWithOptionsInternal"), 2);
     EXPECT_EQ(count("CreateCoreWebView2Controller"), 2);
     // The new web view is wired exactly as the first was, and loads the start address.
@@ -921,8 +926,36 @@ TEST(WebView2Host, ANewWebViewTakesOverWhenTheBrowserProcessDiesAsTheHookAllows)
     // The hook refuses the next: the shell does not keep starting runtimes.
     standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
     pump();
+    standin::raise_browser_process_exited();
+    pump();
     EXPECT_EQ(fixture->process_gone, 2);
     EXPECT_EQ(count("CreateCoreWebView2Controller"), 2);
+}
+
+TEST(WebView2Host, ANewEnvironmentThatFailsIsTriedAFewTimesWithPausesThenShown)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const auto environments = [] {
+        const auto& calls = standin::recorded().calls;
+        return std::count(calls.begin(), calls.end(), "CreateWebViewEnvironmentWithOptionsInternal");
+    };
+    standin::behaviour().environment_result = E_ACCESSDENIED;
+    standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    pump();
+    standin::raise_browser_process_exited();
+    pump();
+    EXPECT_EQ(environments(), 2);
+    EXPECT_EQ(fixture->runtime_failures, 0) << "not shown before the last attempt";
+    const DWORD start = GetTickCount();
+    while (environments() < 5 && GetTickCount() - start < 10000) {
+        pump();
+        Sleep(10);
+    }
+    pump();
+    EXPECT_EQ(environments(), 5);
+    EXPECT_GE(GetTickCount() - start, 250u + 500u + 1000u - 100u) << "the pauses grow";
+    EXPECT_EQ(fixture->runtime_failures, 1);
 }
 
 // The host's share of one IPC request: from the runtime raising WebResourceRequested

@@ -124,6 +124,9 @@ struct World {
     Ref<ICoreWebView2WebResourceRequestedEventHandler> on_resource;
     Ref<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
     Ref<ICoreWebView2AcceleratorKeyPressedEventHandler> on_accelerator_key;
+    // Every environment's BrowserProcessExited handler, with its environment.
+    std::vector<std::pair<ICoreWebView2Environment*, Ref<ICoreWebView2BrowserProcessExitedEventHandler>>>
+        on_browser_exited;
 };
 
 World& world()
@@ -443,9 +446,25 @@ public:
     std::shared_ptr<ResourceAnswer> answer;
 };
 
-class Environment final : public Object<webview2_stub::Stub<ICoreWebView2Environment>> {
+class Environment final : public Object<webview2_stub::Stub<ICoreWebView2Environment5>> {
 public:
-    Environment() : Object({__uuidof(ICoreWebView2Environment)}) {}
+    Environment()
+        : Object(world().behaviour.newer_interfaces
+                     ? std::vector<GUID> {__uuidof(ICoreWebView2Environment), __uuidof(ICoreWebView2Environment2),
+                                          __uuidof(ICoreWebView2Environment3), __uuidof(ICoreWebView2Environment4),
+                                          __uuidof(ICoreWebView2Environment5)}
+                     : std::vector<GUID> {__uuidof(ICoreWebView2Environment)})
+    {
+    }
+    HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                                       EventRegistrationToken* token) override
+    {
+        if (HRESULT outcome = registration("add_BrowserProcessExited"); FAILED(outcome))
+            return outcome;
+        world().on_browser_exited.push_back({this, Ref<ICoreWebView2BrowserProcessExitedEventHandler>::retain(handler)});
+        token->value = static_cast<std::int64_t>(world().recorded.calls.size());
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
     {
@@ -780,6 +799,7 @@ void reset(const Behaviour& behaviour)
     w.on_resource = {};
     w.on_process_failed = {};
     w.on_accelerator_key = {};
+    w.on_browser_exited = {};
 }
 
 Recorded& recorded()
@@ -861,6 +881,19 @@ void raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
         return;
     Ref<ProcessFailed> args(new ProcessFailed(kind));
     world().on_process_failed->Invoke(world().webview.pointer, args.pointer);
+}
+
+void raise_browser_process_exited()
+{
+    if (world().on_browser_exited.empty())
+        return;
+    auto [environment, handler] = world().on_browser_exited.back();
+    handler->Invoke(environment, nullptr);
+}
+
+Behaviour& behaviour()
+{
+    return world().behaviour;
 }
 
 HWND add_browser_window()

@@ -103,6 +103,10 @@ KOLE_STANDIN_API void raise_window_close_requested();
 KOLE_STANDIN_API bool raise_navigation_starting(const std::wstring& uri);
 KOLE_STANDIN_API void finish_navigation(const std::wstring& uri);
 KOLE_STANDIN_API void raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+// The latest environment's BrowserProcessExited (no event arguments).
+KOLE_STANDIN_API void raise_browser_process_exited();
+// The behaviour in force, to change between steps of a test.
+KOLE_STANDIN_API Behaviour& behaviour();
 // Adds another of the runtime's windows (with its own drop target) in the controller's
 // parent, as the runtime does when it starts another part of itself.
 KOLE_STANDIN_API HWND add_browser_window();
