@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks the Windows installer: its tables hold the stamped executable, the Start-menu
-# shortcut with its AppUserModel ID and toast activator CLSID, the ID's registration
-# and the activator's local server; then, in a fresh wine
-# prefix, a silent install puts the files and registry values in place, a next version
+# Checks the Windows installer: its tables hold the stamped executable, Microsoft's
+# WebView2Loader.dll (the SDK package's own file) with its licence notice, the Start-menu
+# shortcut with its AppUserModel ID and toast activator CLSID, the ID's registration and
+# the activator's local server; then, in a fresh wine prefix, a silent install puts the
+# files and registry values in place, the same version rebuilt replaces it (one product
+# stays), a next version
 # built here replaces it (one product stays, with the new executable), the package
 # replaces that again when downgrades are allowed (else it is refused), and a silent
 # uninstall takes it all away.
@@ -25,6 +27,8 @@ property=$(msiinfo export "$package" MsiShortcutProperty)
 registry=$(msiinfo export "$package" Registry)
 printf '%s\n' "$files" "$shortcut" "$property" "$registry"
 expect "$files" $'\tkole_crm\\.exe\t' "no kole_crm.exe"
+expect "$files" $'\tWebView2Loader\\.dll\t' "no WebView2Loader.dll"
+expect "$files" $'\tWebView2Loader-NOTICE\\.txt\t' "no licence notice of WebView2Loader.dll"
 expect "$shortcut" $'^StartMenuShortcut\tProgramMenuFolder\tKOLE-CRM\t' "no Start-menu shortcut KOLE-CRM"
 expect "$property" $'\tStartMenuShortcut\t\\{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3\\} 5\tco\\.lumeqra\\.crm' \
     "the shortcut has no AppUserModel ID"
@@ -49,6 +53,15 @@ mkdir -p "$work/tables" && (cd "$work" && msidump -t -d "$work/tables" "$package
 exe=$(find "$work/files" -name kole_crm.exe | head -1)
 [[ -n $exe ]] || fail "kole_crm.exe not in the cabinet"
 grep -a -q '__ORVEL_BUNDLE_TYPE_VAR_MSI' "$exe" || fail "kole_crm.exe is not stamped MSI"
+# shellcheck source=/dev/null
+source "$build/packaging/package-facts.sh"
+# shellcheck source=tools/msi-assembly.sh
+source "$tools/msi-assembly.sh"
+loader=$(find "$work/files" -name WebView2Loader.dll | head -1)
+[[ -n $loader ]] || fail "WebView2Loader.dll not in the cabinet"
+cmp -s "$loader" "$webview2_loader" || fail "WebView2Loader.dll is not the SDK package's loader"
+notice=$(find "$work/files" -name WebView2Loader-NOTICE.txt | head -1)
+cmp -s "$notice" "$webview2_notice" || fail "the loader's notice is not the SDK package's NOTICE.txt"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine msiexec /i "$package" /qn
@@ -57,6 +70,8 @@ programs="$WINEPREFIX/drive_c/users/$user/AppData/Local/Programs"
 menu="$WINEPREFIX/drive_c/users/$user/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 wineserver -w
 [[ -f "$programs/KOLE-CRM/kole_crm.exe" ]] || fail "not installed under the local programs folder"
+[[ -f "$programs/KOLE-CRM/WebView2Loader.dll" ]] || fail "WebView2Loader.dll is not beside kole_crm.exe"
+[[ -f "$programs/KOLE-CRM/WebView2Loader-NOTICE.txt" ]] || fail "the loader's notice is not installed"
 [[ -f "$menu/KOLE-CRM.lnk" ]] || fail "no Start-menu shortcut"
 grep -q -A3 'AppUserModelId\\\\co.lumeqra.crm\]' "$WINEPREFIX/user.reg" || fail "no AppUserModelId key"
 grep -q '"DisplayName"="KOLE-CRM"' "$WINEPREFIX/user.reg" || fail "no DisplayName value"
@@ -69,11 +84,13 @@ grep -i -F -A3 "$server_key" "$WINEPREFIX/user.reg" | grep -q -F 'KOLE-CRM\\kole
 products() { cat "$WINEPREFIX"/*.reg | grep -c '"ProductName"="KOLE-CRM"' || true; }
 [[ $(products) == 1 ]] || fail "installed, but $(products) products are on record"
 
+# The same version rebuilt (a new product code) replaces the installed one.
+assemble_msi "$build" "$version" "$exe" "$work/rebuilt.msi"
+wine msiexec /i "$work/rebuilt.msi" /qn
+wineserver -w
+[[ $(products) == 1 ]] || fail "after a rebuilt package of the same version $(products) products are on record"
+
 # The next version: the same package with a marked executable and the patch number one up.
-# shellcheck source=/dev/null
-source "$build/packaging/package-facts.sh"
-# shellcheck source=tools/msi-assembly.sh
-source "$tools/msi-assembly.sh"
 IFS=. read -r major minor patch <<<"$version"
 mkdir -p "$work/next"
 cp "$exe" "$work/next/kole_crm.exe"

@@ -13,30 +13,35 @@ assemble_msi() {
     # it runs in / with every path relative to it.
     # The paths are made relative to / here, before the move, as the caller gave them
     # relative to its own folder.
-    local exe_source icon_source output wxs
+    local exe_source icon_source loader_source notice_source output wxs
     exe_source=$(realpath --relative-to=/ "$exe")
+    loader_source=$(realpath --relative-to=/ "$webview2_loader")
+    notice_source=$(realpath --relative-to=/ "$webview2_notice")
     icon_source=$(realpath --relative-to=/ "$build/src/platform/win32/kole_crm.ico")
     output=$(realpath --relative-to=/ "$package")
     wxs=$(realpath --relative-to=/ "$sources/kole_crm.wxs")
     (cd / && wixl -a x64 -D Version="$msi_version" -D ExeSource="$exe_source" -D IconSource="$icon_source" \
+                  -D LoaderSource="$loader_source" -D LoaderNoticeSource="$notice_source" \
                   -o "$output" "$wxs") >&2
     local table
     for table in MsiShortcutProperty RemoveFile; do
         msibuild "$package" -i "$sources/$table.idt" >&2
     done
     # The Upgrade rows in place of wixl's, which knows no AllowDowngrades: every older
-    # version is replaced; a newer one too when downgrades are allowed, else it is only
-    # detected and wixl's launch condition refuses the install.
+    # version is replaced, and the same version too (a rebuilt package has a new product
+    # code: left in place it would be a second entry); a newer one too when downgrades
+    # are allowed, else it is only detected and wixl's launch condition refuses the install.
     local rows
     rows=$(mktemp -d)
     {
         printf 'UpgradeCode\tVersionMin\tVersionMax\tLanguage\tAttributes\tRemove\tActionProperty\n'
         printf 's38\tS20\tS20\tS255\ti4\tS255\ts72\nUpgrade\tUpgradeCode\tVersionMin\tVersionMax\tLanguage\tAttributes\n'
-        # 257: features migrate, the lowest version counts; 2: detect only.
+        # 257: features migrate, the lowest version counts; 769: the highest counts too;
+        # 2: detect only.
         if [[ $msi_allow_downgrades == true ]]; then
             printf '%s\t0.0.0\t\t\t257\t\tWIX_UPGRADE_DETECTED\n' "$msi_upgrade_code"
         else
-            printf '%s\t0.0.0\t%s\t\t257\t\tWIX_UPGRADE_DETECTED\n' "$msi_upgrade_code" "$msi_version"
+            printf '%s\t0.0.0\t%s\t\t769\t\tWIX_UPGRADE_DETECTED\n' "$msi_upgrade_code" "$msi_version"
             printf '%s\t%s\t\t\t2\t\tWIX_DOWNGRADE_DETECTED\n' "$msi_upgrade_code" "$msi_version"
         fi
     } >"$rows/Upgrade.idt"

@@ -17,6 +17,11 @@ std::string missing_runtime_dialog_content(std::string_view download_url, LinkMa
     return content;
 }
 
+std::string runtime_failure_dialog_content(std::string_view reason)
+{
+    return "The web view could not be started.\n\n" + std::string(reason);
+}
+
 Error runtime_missing_error()
 {
     return Error("runtime error: " + std::string(missing_runtime_failure));

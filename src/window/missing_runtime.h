@@ -19,6 +19,10 @@ enum class LinkMarkup { task_dialog, plain };
 // the page's address (or as the bare address, for a plain message box).
 std::string missing_runtime_dialog_content(std::string_view download_url, LinkMarkup markup = LinkMarkup::task_dialog);
 
+// The dialog's text when the web view could not be started for another reason than a
+// missing runtime (no markup: `reason` is shown as it is).
+std::string runtime_failure_dialog_content(std::string_view reason);
+
 // The failures of web view creation, as setup reports them after "Failed to setup app: ".
 Error runtime_missing_error();
 Error webview2_error(std::string_view system_text);

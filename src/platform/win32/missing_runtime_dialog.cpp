@@ -55,11 +55,13 @@ TaskDialogIndirectFunction* task_dialog_indirect()
 
 }  // namespace
 
-void show_missing_runtime_dialog()
+namespace {
+
+// The modal "Error" task dialog with `content` (task dialog markup), or a plain
+// message box with `plain` where there is no task dialog.
+void show_error_dialog(const std::wstring& content, const std::wstring& plain)
 {
     const std::wstring title = to_utf16(window::missing_runtime_dialog_title);
-    const std::wstring content = to_utf16(window::missing_runtime_dialog_content(naming::webview2_download_url));
-
     if (auto* show = task_dialog_indirect()) {
         TASKDIALOGCONFIG config {};
         config.cbSize = sizeof config;
@@ -73,9 +75,22 @@ void show_missing_runtime_dialog()
         if (SUCCEEDED(show(&config, nullptr, nullptr, nullptr)))
             return;
     }
-    const std::wstring plain = to_utf16(
-        window::missing_runtime_dialog_content(naming::webview2_download_url, window::LinkMarkup::plain));
     MessageBoxW(nullptr, plain.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+void show_missing_runtime_dialog()
+{
+    show_error_dialog(
+        to_utf16(window::missing_runtime_dialog_content(naming::webview2_download_url)),
+        to_utf16(window::missing_runtime_dialog_content(naming::webview2_download_url, window::LinkMarkup::plain)));
+}
+
+void show_runtime_failure_dialog(const std::string& reason)
+{
+    const std::wstring content = to_utf16(window::runtime_failure_dialog_content(reason));
+    show_error_dialog(content, content);
 }
 
 }  // namespace kole::platform::win32

@@ -36,6 +36,16 @@ struct WebView2Host::State {
     // The runtime said the page stopped answering; it says nothing when it answers
     // again, so this lasts until the next document.
     bool unresponsive = false;
+    // Whether the controller was last told to show the page (not while minimised).
+    bool visible = true;
+    // After the browser process exited, a new environment is made only once the old
+    // one's BrowserProcessExited was raised; a failed attempt is tried again after a
+    // growing pause, a few times. `generation` counts environments, so that a late
+    // event of an old one is not taken for the current one's.
+    int generation = 0;
+    bool browser_exited = false;
+    bool restart_waiting = false;
+    int restart_attempt = 0;
     std::weak_ptr<State> self;
 };
 
@@ -45,6 +55,11 @@ using StatePtr = std::shared_ptr<WebView2Host::State>;
 using WeakState = std::weak_ptr<WebView2Host::State>;
 
 constexpr UINT_PTR parent_subclass_id = 0x4b574832;  // one subclass of ours on the main window
+constexpr UINT_PTR restart_timer_id = 1;
+constexpr int restart_attempts = 4;
+constexpr UINT restart_first_pause_ms = 250;  // then twice as long each time
+
+void try_restart(const StatePtr& state);
 
 // Takes a string the runtime allocated, converting it and freeing the original.
 std::string take_string(LPWSTR text)
@@ -116,6 +131,13 @@ LRESULT CALLBACK host_window_procedure(HWND window, UINT message, WPARAM wparam,
             if (state->controller)
                 state->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
             return 0;
+        case WM_TIMER:
+            if (wparam == restart_timer_id) {
+                KillTimer(window, restart_timer_id);
+                if (auto alive = state->self.lock())
+                    try_restart(alive);
+            }
+            return 0;
         default:
             break;
         }
@@ -130,6 +152,12 @@ LRESULT CALLBACK parent_subclass_procedure(HWND window, UINT message, WPARAM wpa
     auto* state = reinterpret_cast<WebView2Host::State*>(data);
     switch (message) {
     case WM_SIZE:
+        // Hidden while minimised, so that the page's visibilityState turns "hidden"
+        // and the runtime stops drawing it.
+        if (state->controller && (wparam == SIZE_MINIMIZED) == state->visible) {
+            state->visible = wparam != SIZE_MINIMIZED;
+            state->controller->put_IsVisible(state->visible ? TRUE : FALSE);
+        }
         if (wparam != SIZE_MINIMIZED && state->host)
             SetWindowPos(state->host, HWND_TOP, 0, 0, LOWORD(lparam), HIWORD(lparam), SWP_NOACTIVATE);
         break;
@@ -599,11 +627,42 @@ Result<void> register_handlers(const StatePtr& state)
 // Creates the environment and the controller in the host window, pumping the main
 // thread's messages while each is pending; then the settings, handlers and scripts,
 // and the start address.
-Result<void> start_runtime(const StatePtr& state)
+// Follows the environment's browser process (ICoreWebView2Environment5); with a
+// runtime that cannot tell, it counts as gone as soon as a failure says so.
+void watch_browser_process(const StatePtr& state)
 {
-    auto runtime_failure = [&state](Error error) {
-        if (state->setup.on_runtime_failure)
-            state->setup.on_runtime_failure();
+    const int generation = ++state->generation;
+    state->browser_exited = true;
+    auto five = state->environment.query<ICoreWebView2Environment5>();
+    if (!five)
+        return;
+    EventRegistrationToken token {};
+    const HRESULT added = five->add_BrowserProcessExited(
+        handler_of<ICoreWebView2BrowserProcessExitedEventHandler>(state,
+            [generation](const StatePtr& alive, ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs*) {
+                if (alive->generation != generation)
+                    return S_OK;
+                alive->browser_exited = true;
+                if (alive->restart_waiting) {
+                    alive->restart_waiting = false;
+                    // Out of the runtime's event first.
+                    alive->setup.post([weak = alive->self] {
+                        if (auto still = weak.lock())
+                            try_restart(still);
+                    });
+                }
+                return S_OK;
+            }).get(),
+        &token);
+    if (SUCCEEDED(added))
+        state->browser_exited = false;
+}
+
+Result<void> start_runtime(const StatePtr& state, bool report_failure = true)
+{
+    auto runtime_failure = [&state, report_failure](Error error) {
+        if (report_failure && state->setup.on_runtime_failure)
+            state->setup.on_runtime_failure(error.message());
         return error;
     };
 
@@ -634,6 +693,7 @@ Result<void> start_runtime(const StatePtr& state)
     if (FAILED(environment->code) || !environment->result)
         return runtime_failure(creation_error(FAILED(environment->code) ? environment->code : E_POINTER));
     state->environment = std::move(environment->result);
+    watch_browser_process(state);
 
     // The controller in the host window.
     auto controller = std::make_shared<Completion<ICoreWebView2Controller>>();
@@ -671,21 +731,38 @@ Result<void> start_runtime(const StatePtr& state)
         state->setup.on_child_windows_changed();
 
     navigate_to(*state, state->options.start_url);
-    state->controller->put_IsVisible(TRUE);
+    state->visible = !IsIconic(state->setup.parent);
+    state->controller->put_IsVisible(state->visible ? TRUE : FALSE);
     state->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
     return {};
 }
 
 // The runtime's browser process is gone, and the web view with it for good: a new
-// environment and controller take its place in the same host window.
+// environment and controller take its place in the same host window, once the old
+// environment says its browser process has exited (the runtime's documented order).
 void restart_runtime(const StatePtr& state)
 {
     state->controller->Close();
     state->webview = nullptr;
     state->controller = nullptr;
+    state->restart_attempt = 0;
+    if (!state->browser_exited) {
+        state->restart_waiting = true;
+        return;
+    }
+    try_restart(state);
+}
+
+// One attempt at a new environment; a failure is tried again after a pause, and the
+// last one is shown (as a start that fails is, never as a missing runtime).
+void try_restart(const StatePtr& state)
+{
     state->environment = nullptr;
-    // A runtime that cannot start again is told like one that cannot start at all.
-    (void)start_runtime(state);
+    const bool last = state->restart_attempt + 1 >= restart_attempts;
+    if (start_runtime(state, last) || last || !state->host)
+        return;
+    SetTimer(state->host, restart_timer_id, restart_first_pause_ms << state->restart_attempt, nullptr);
+    ++state->restart_attempt;
 }
 
 }  // namespace

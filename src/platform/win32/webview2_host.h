@@ -23,7 +23,7 @@ struct WebView2HostSetup {
     std::function<void(std::function<void()>)> post;
     // Told before creation fails because the runtime could not be started or would not
     // take a registration, so the person sees why (the shell shows its dialog); optional.
-    std::function<void()> on_runtime_failure;
+    std::function<void(const std::string& reason)> on_runtime_failure;
     // Offered each key press before the page gets it, by virtual-key code; true when it
     // ran a menu item, and the page then never sees the key. Optional.
     std::function<bool(std::uint16_t virtual_key)> on_accelerator_key;

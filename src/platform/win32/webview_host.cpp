@@ -11,24 +11,18 @@ namespace kole::platform::win32 {
 
 Result<std::unique_ptr<WebView>> Win32Runtime::create_webview(Window& window, WebViewOptions options)
 {
-    if (!m_webview_runtime) {
-        show_missing_runtime_dialog();
-        return window::runtime_missing_error();
-    }
     auto executable = executable_path();
     if (!executable)
         return executable.error();
-    std::optional<RuntimeClientLibrary> client_library;
-    if (m_webview_runtime->folder) {
-        client_library = RuntimeClientLibrary {
-            to_utf16(window::join_windows_path(*m_webview_runtime->folder, window::runtime_client_library)),
-            m_webview_runtime->source == window::RuntimeSource::fixed_folder ? RuntimeInstall::fixed_version
-                                                                              : RuntimeInstall::evergreen};
-    }
-    // A runtime that is registered but cannot be loaded or started is as good as
-    // missing to the person: the same dialog says so before start-up ends.
-    auto factory = EnvironmentFactory::load(executable->parent_path(), client_library);
+    // A loader that is not beside the executable is a broken installation of the
+    // shell, not a missing runtime: the dialog says what is wrong.
+    auto factory = EnvironmentFactory::load(executable->parent_path());
     if (!factory) {
+        show_runtime_failure_dialog(factory.error().message());
+        return window::webview2_error(factory.error().message());
+    }
+    // The loader alone decides whether a runtime is installed for this user.
+    if (!factory->installed_version()) {
         show_missing_runtime_dialog();
         return window::runtime_missing_error();
     }
@@ -39,7 +33,7 @@ Result<std::unique_ptr<WebView>> Win32Runtime::create_webview(Window& window, We
     setup.factory = std::make_shared<const EnvironmentFactory>(std::move(*factory));
     setup.language = user_interface_language();
     setup.post = [this](std::function<void()> task) { post(std::move(task)); };
-    setup.on_runtime_failure = show_missing_runtime_dialog;
+    setup.on_runtime_failure = show_runtime_failure_dialog;
     // The web view lives inside the window and goes before it.
     setup.on_accelerator_key = [&main_window](std::uint16_t key) { return main_window.run_menu_accelerator(key); };
     setup.on_child_windows_changed = [&main_window] { main_window.register_drop_target_on_children(); };

@@ -2,7 +2,6 @@
 
 #include "platform/win32/dpi.h"
 #include "platform/win32/error_text.h"
-#include "platform/win32/runtime_facts.h"
 #include "platform/win32/theme.h"
 #include "platform/win32/win32_window.h"
 #include "platform/win32/windows_headers.h"
@@ -37,7 +36,6 @@ Result<std::unique_ptr<Win32Runtime>> Win32Runtime::create()
     // Clicks on the program's toasts in the notification centre come to this copy; a
     // start that handed over to a running copy has ended before here.
     runtime->m_toast_activator = std::make_unique<ToastActivatorRegistration>();
-    runtime->m_webview_runtime = window::find_webview_runtime(SystemRuntimeFacts {});
 
     auto dispatch = DispatchWindow::create();
     if (!dispatch)

@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 #include "platform/win32/dispatch_window.h"
 #include "platform/win32/toast_activator.h"
-#include "window/webview_runtime_discovery.h"
 
 namespace kole::platform::win32 {
 
@@ -27,9 +26,6 @@ public:
     Result<std::optional<Monitor>> primary_monitor() const override;
     Result<CursorPosition> cursor_position() const override;
 
-    // The installed web view runtime, found once when the runtime was set up.
-    const std::optional<window::InstalledRuntime>& webview_runtime() const { return m_webview_runtime; }
-
 private:
     Win32Runtime() = default;
 
@@ -37,7 +33,6 @@ private:
     std::unique_ptr<ToastActivatorRegistration> m_toast_activator;
     int m_exit_code = 0;
     bool m_ole_initialized = false;
-    std::optional<window::InstalledRuntime> m_webview_runtime;
 };
 
 }  // namespace kole::platform::win32

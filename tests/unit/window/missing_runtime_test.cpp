@@ -33,5 +33,12 @@ TEST(MissingRuntime, FailureTextsAsSetupReportsThem)
               "failed to create webview: WebView2 error: Access is denied.");
 }
 
+TEST(MissingRuntime, AFailedStartSaysWhyAndNeverThatTheRuntimeIsMissing)
+{
+    const std::string content = runtime_failure_dialog_content("failed to create webview: WebView2 error: File not found.");
+    EXPECT_EQ(content, "The web view could not be started.\n\nfailed to create webview: WebView2 error: File not found.");
+    EXPECT_EQ(content.find("Could not find the WebView2 Runtime"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kole::window

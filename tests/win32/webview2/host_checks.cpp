@@ -113,7 +113,7 @@ struct Fixture {
         auto context = config::build_app_context(platform::WebEngine::webview2);
         if (!context)
             return context.error();
-        auto factory = EnvironmentFactory::load(executable_folder(), std::nullopt);
+        auto factory = EnvironmentFactory::load(executable_folder());
         if (!factory)
             return factory.error();
         auto fixture = std::make_unique<Fixture>();
@@ -211,7 +211,7 @@ struct Fixture {
         setup.factory = factory;
         setup.language = L"de-CH";
         setup.post = post;
-        setup.on_runtime_failure = [this] { ++runtime_failures; };
+        setup.on_runtime_failure = [this](const std::string&) { ++runtime_failures; };
         setup.on_child_windows_changed = [this] {
             if (children_changed)
                 children_changed();
@@ -307,6 +307,22 @@ TEST(WebView2Host, PassesTheEnvironmentItsFolderArgumentsAndLanguage)
     EXPECT_EQ(recorded.allow_external_drop, FALSE);
 }
 
+TEST(WebView2Host, IsHiddenWhileTheWindowIsMinimised)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const auto& recorded = standin::recorded();
+    struct Step {
+        WPARAM size;
+        BOOL visible;
+    };
+    const Step steps[] = {{SIZE_MINIMIZED, FALSE}, {SIZE_RESTORED, TRUE}, {SIZE_MINIMIZED, FALSE}, {SIZE_MAXIMIZED, TRUE}};
+    for (const auto& step : steps) {
+        SendMessageW(fixture->parent, WM_SIZE, step.size, MAKELPARAM(800, 600));
+        EXPECT_EQ(recorded.visible, step.visible) << "WM_SIZE " << step.size;
+    }
+}
+
 TEST(WebView2Host, AppliesTheSettingsTable)
 {
     auto fixture = created();
@@ -331,6 +347,7 @@ TEST(WebView2Host, WiresHandlersScriptsAndFiltersInOrder)
     auto fixture = created();
     ASSERT_TRUE(fixture);
     const std::vector<std::string> expected = {
+        "add_BrowserProcessExited",
         "add_WindowCloseRequested",
         "add_ContentLoading",
         "add_NavigationCompleted",
@@ -827,7 +844,9 @@ TEST(WebView2Host, CreationFailuresCarryTheSystemText)
         HRESULT controller;
         HRESULT reported;
     } cases[] = {
-        {"environment", E_ACCESSDENIED, S_OK, E_ACCESSDENIED},
+        // The official loader, told that the runtime failed to make the environment,
+        // looks for another runtime and reports that it found none.
+        {"environment", E_ACCESSDENIED, S_OK, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
         {"controller", S_OK, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
     };
     for (const auto& c : cases) {
@@ -925,7 +944,11 @@ TEST(WebView2Host, ANewWebViewTakesOverWhenTheBrowserProcessDiesAsTheHookAllows)
     pump();
     EXPECT_EQ(fixture->process_gone, 1);
     EXPECT_TRUE(standin::recorded().controller_closed);
-    EXPECT_EQ(count("CreateCoreWebView2EnvironmentWithOptions"), 2);
+    EXPECT_EQ(count("CreateWebViewEnvironmentWithOptionsInternal"), 1) << "before the browser process exited";
+    standin::raise_browser_process_exited();
+    EXPECT_EQ(count("CreateWebViewEnvironmentWithOptionsInternal"), 1) << "not inside the runtime's event";
+    pump();
+    EXPECT_EQ(count("CreateWebViewEnvironmentWithOptionsInternal"), 2);
     EXPECT_EQ(count("CreateCoreWebView2Controller"), 2);
     // The new web view is wired exactly as the first was, and loads the start address.
     const auto& calls = standin::recorded().calls;
@@ -941,8 +964,36 @@ TEST(WebView2Host, ANewWebViewTakesOverWhenTheBrowserProcessDiesAsTheHookAllows)
     // The hook refuses the next: the shell does not keep starting runtimes.
     standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
     pump();
+    standin::raise_browser_process_exited();
+    pump();
     EXPECT_EQ(fixture->process_gone, 2);
     EXPECT_EQ(count("CreateCoreWebView2Controller"), 2);
+}
+
+TEST(WebView2Host, ANewEnvironmentThatFailsIsTriedAFewTimesWithPausesThenShown)
+{
+    auto fixture = created();
+    ASSERT_TRUE(fixture);
+    const auto environments = [] {
+        const auto& calls = standin::recorded().calls;
+        return std::count(calls.begin(), calls.end(), "CreateWebViewEnvironmentWithOptionsInternal");
+    };
+    standin::behaviour().environment_result = E_ACCESSDENIED;
+    standin::raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED);
+    pump();
+    standin::raise_browser_process_exited();
+    pump();
+    EXPECT_EQ(environments(), 2);
+    EXPECT_EQ(fixture->runtime_failures, 0) << "not shown before the last attempt";
+    const DWORD start = GetTickCount();
+    while (environments() < 5 && GetTickCount() - start < 10000) {
+        pump();
+        Sleep(10);
+    }
+    pump();
+    EXPECT_EQ(environments(), 5);
+    EXPECT_GE(GetTickCount() - start, 250u + 500u + 1000u - 100u) << "the pauses grow";
+    EXPECT_EQ(fixture->runtime_failures, 1);
 }
 
 // The host's share of one IPC request: from the runtime raising WebResourceRequested

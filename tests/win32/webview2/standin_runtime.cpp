@@ -125,6 +125,9 @@ struct World {
     Ref<ICoreWebView2WebResourceRequestedEventHandler> on_resource;
     Ref<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
     Ref<ICoreWebView2AcceleratorKeyPressedEventHandler> on_accelerator_key;
+    // Every environment's BrowserProcessExited handler, with its environment.
+    std::vector<std::pair<ICoreWebView2Environment*, Ref<ICoreWebView2BrowserProcessExitedEventHandler>>>
+        on_browser_exited;
 };
 
 World& world()
@@ -449,9 +452,25 @@ public:
     std::shared_ptr<ResourceAnswer> answer;
 };
 
-class Environment final : public Object<webview2_stub::Stub<ICoreWebView2Environment>> {
+class Environment final : public Object<webview2_stub::Stub<ICoreWebView2Environment5>> {
 public:
-    Environment() : Object({__uuidof(ICoreWebView2Environment)}) {}
+    Environment()
+        : Object(world().behaviour.newer_interfaces
+                     ? std::vector<GUID> {__uuidof(ICoreWebView2Environment), __uuidof(ICoreWebView2Environment2),
+                                          __uuidof(ICoreWebView2Environment3), __uuidof(ICoreWebView2Environment4),
+                                          __uuidof(ICoreWebView2Environment5)}
+                     : std::vector<GUID> {__uuidof(ICoreWebView2Environment)})
+    {
+    }
+    HRESULT STDMETHODCALLTYPE add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                                                       EventRegistrationToken* token) override
+    {
+        if (HRESULT outcome = registration("add_BrowserProcessExited"); FAILED(outcome))
+            return outcome;
+        world().on_browser_exited.push_back({this, Ref<ICoreWebView2BrowserProcessExitedEventHandler>::retain(handler)});
+        token->value = static_cast<std::int64_t>(world().recorded.calls.size());
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override
     {
@@ -802,6 +821,7 @@ void reset(const Behaviour& behaviour)
     w.on_resource = {};
     w.on_process_failed = {};
     w.on_accelerator_key = {};
+    w.on_browser_exited = {};
 }
 
 Recorded& recorded()
@@ -894,6 +914,19 @@ void raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind)
     world().on_process_failed->Invoke(world().webview.pointer, args.pointer);
 }
 
+void raise_browser_process_exited()
+{
+    if (world().on_browser_exited.empty())
+        return;
+    auto [environment, handler] = world().on_browser_exited.back();
+    handler->Invoke(environment, nullptr);
+}
+
+Behaviour& behaviour()
+{
+    return world().behaviour;
+}
+
 HWND add_browser_window()
 {
     return make_browser_window(world().recorded.controller_parent);
@@ -950,22 +983,12 @@ HRESULT create_environment(PCWSTR browser_folder, PCWSTR user_data_folder, ICore
 
 }  // namespace
 
-// The loader's entry point, in the loader library's place.
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR browser_folder, PCWSTR user_data_folder, ICoreWebView2EnvironmentOptions* options,
-    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
-{
-    standin::record("CreateCoreWebView2EnvironmentWithOptions");
-    return create_environment(browser_folder, user_data_folder, options, handler);
-}
-
-// The runtime client library's entry point, for a stand-in put where the runtime's
-// library would be.
+// The runtime client library's entry point, which the official loader calls.
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
-    BOOL, int runtime_kind, PCWSTR user_data_folder, IUnknown* options,
+    BOOL, int, PCWSTR user_data_folder, IUnknown* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)
 {
-    standin::record("CreateWebViewEnvironmentWithOptionsInternal " + std::to_string(runtime_kind));
+    standin::record("CreateWebViewEnvironmentWithOptionsInternal");
     ICoreWebView2EnvironmentOptions* typed = nullptr;
     if (options)
         options->QueryInterface(__uuidof(ICoreWebView2EnvironmentOptions), reinterpret_cast<void**>(&typed));

@@ -1,9 +1,9 @@
 #pragma once
 
-// A stand-in for the WebView2 runtime, built by the tests as WebView2Loader.dll and
-// put beside the test program, where the shell's loader looks first. It implements
-// the interfaces the web view host uses, records every call, and lets a test play
-// the runtime's side. It never ships.
+// A stand-in for the WebView2 runtime, built by the tests as the client library of a
+// runtime folder (EBWebView\x64\EmbeddedBrowserWebView.dll) that Microsoft's loader
+// starts. It implements the interfaces the web view host uses, records every call,
+// and lets a test play the runtime's side. It never ships.
 
 #include "platform/win32/webview2.h"
 
@@ -106,6 +106,10 @@ KOLE_STANDIN_API COREWEBVIEW2_PERMISSION_STATE raise_permission_requested(
 KOLE_STANDIN_API bool raise_navigation_starting(const std::wstring& uri);
 KOLE_STANDIN_API void finish_navigation(const std::wstring& uri);
 KOLE_STANDIN_API void raise_process_failed(COREWEBVIEW2_PROCESS_FAILED_KIND kind);
+// The latest environment's BrowserProcessExited (no event arguments).
+KOLE_STANDIN_API void raise_browser_process_exited();
+// The behaviour in force, to change between steps of a test.
+KOLE_STANDIN_API Behaviour& behaviour();
 // Adds another of the runtime's windows (with its own drop target) in the controller's
 // parent, as the runtime does when it starts another part of itself.
 KOLE_STANDIN_API HWND add_browser_window();

@@ -1,5 +1,5 @@
-"""The release Windows executable on the stand-in runtime (a fixed-version runtime folder
-named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER), started again while it runs: the later
+"""The release Windows executable on the stand-in runtime (a runtime folder named by the
+official loader's browser-folder policy), started again while it runs: the later
 start hands over to the running copy and ends with 0; the running window is restored
 and becomes the foreground window."""
 import os
@@ -8,6 +8,8 @@ import subprocess
 import tempfile
 import time
 import unittest
+
+from standin_policy import runtime_folder
 
 WINE = os.environ.get("KOLE_WINE", "wine")
 SHELL = os.environ["KOLE_WIN32_SHELL"]
@@ -39,32 +41,31 @@ class OneRunningCopy(unittest.TestCase):
             os.makedirs(library)
             shutil.copy(STANDIN, os.path.join(library, "EmbeddedBrowserWebView.dll"))
             environment = dict(os.environ)
-            environment["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = "Z:" + runtime.replace("/", "\\")
+            with runtime_folder(SHELL, runtime):
+                cover = None
+                first = subprocess.Popen([WINE, SHELL], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                         env=environment)
+                try:
+                    self.assertEqual(probe("wait"), "found")
+                    self.assertEqual(probe("minimize"), "minimized")
+                    # Another program in front: a minimised window may stay the foreground one.
+                    cover = subprocess.Popen([WINE, PROBE, "cover", TITLE], stdout=subprocess.PIPE, text=True)
+                    self.assertEqual(cover.stdout.readline().strip(), "covered")
+                    self.assertEqual(state_becomes("windows=1 iconic=1 foreground=0"), "windows=1 iconic=1 foreground=0")
 
-            cover = None
-            first = subprocess.Popen([WINE, SHELL], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                     env=environment)
-            try:
-                self.assertEqual(probe("wait"), "found")
-                self.assertEqual(probe("minimize"), "minimized")
-                # Another program in front: a minimised window may stay the foreground one.
-                cover = subprocess.Popen([WINE, PROBE, "cover", TITLE], stdout=subprocess.PIPE, text=True)
-                self.assertEqual(cover.stdout.readline().strip(), "covered")
-                self.assertEqual(state_becomes("windows=1 iconic=1 foreground=0"), "windows=1 iconic=1 foreground=0")
-
-                second = subprocess.run([WINE, SHELL], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                        env=environment, timeout=5)
-                self.assertEqual(second.returncode, 0, second.stderr.decode(errors="replace"))
-                self.assertEqual(state_becomes("windows=1 iconic=0 foreground=1"), "windows=1 iconic=0 foreground=1")
-                self.assertIsNone(first.poll())
-            finally:
-                if cover and cover.poll() is None:
-                    cover.kill()
-                    cover.wait(timeout=30)
-                if first.poll() is None:
-                    first.kill()
-                    first.wait(timeout=30)
-                first.stderr.close()
+                    second = subprocess.run([WINE, SHELL], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                            env=environment, timeout=5)
+                    self.assertEqual(second.returncode, 0, second.stderr.decode(errors="replace"))
+                    self.assertEqual(state_becomes("windows=1 iconic=0 foreground=1"), "windows=1 iconic=0 foreground=1")
+                    self.assertIsNone(first.poll())
+                finally:
+                    if cover and cover.poll() is None:
+                        cover.kill()
+                        cover.wait(timeout=30)
+                    if first.poll() is None:
+                        first.kill()
+                        first.wait(timeout=30)
+                    first.stderr.close()
 
 
 if __name__ == "__main__":
