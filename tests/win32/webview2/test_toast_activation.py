@@ -13,6 +13,8 @@ import tempfile
 import time
 import unittest
 
+from standin_policy import clear_runtime_folder, set_runtime_folder
+
 WINE = os.environ.get("KOLE_WINE", "wine")
 SHELL = os.environ["KOLE_WIN32_SHELL"]
 STANDIN = os.environ["KOLE_WEBVIEW2_STANDIN"]
@@ -57,7 +59,7 @@ class ToastActivation(unittest.TestCase):
         os.makedirs(library)
         shutil.copy(STANDIN, os.path.join(library, "EmbeddedBrowserWebView.dll"))
         self.environment = dict(os.environ)
-        self.environment["WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"] = "Z:" + self.runtime.name.replace("/", "\\")
+        set_runtime_folder(SHELL, self.runtime.name)
         # What the installer writes: the activator's local server.
         subprocess.run([WINE, "reg", "add", f"HKCU\\Software\\Classes\\CLSID\\{clsid()}\\LocalServer32",
                         "/ve", "/d", "Z:" + SHELL.replace("/", "\\"), "/f"],
@@ -72,6 +74,7 @@ class ToastActivation(unittest.TestCase):
             for stream in (process.stdout, process.stderr):
                 if stream:
                     stream.close()
+        clear_runtime_folder(SHELL)
         restart_wine()
         self.runtime.cleanup()
 
