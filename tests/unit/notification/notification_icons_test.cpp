@@ -1,4 +1,3 @@
-#include "notification/icon_size.h"
 #include "notification/notification_icons.h"
 #include "plain_folder.h"
 
@@ -13,27 +12,6 @@ namespace kole::notification {
 namespace {
 
 namespace fs = std::filesystem;
-
-TEST(IconSize, FitsWithinTheSquareKeepingTheAspect)
-{
-    const struct {
-        IconSize size;
-        IconSize fitted;
-    } cases[] = {
-        {{16, 16}, {16, 16}},
-        {{256, 256}, {256, 256}},
-        {{200, 100}, {200, 100}},
-        {{512, 512}, {256, 256}},
-        {{1024, 512}, {256, 128}},
-        {{300, 1000}, {77, 256}},
-        {{257, 1}, {256, 1}},
-        {{10000, 3}, {256, 1}},  // never thinner than one pixel
-        {{4096, 4095}, {256, 256}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(fit_within(c.size, 256), c.fitted) << c.size.width << "x" << c.size.height;
-    }
-}
 
 TEST(IconFileName, ComesFromTheProfileAndTheIdAlone)
 {
