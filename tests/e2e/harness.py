@@ -390,7 +390,8 @@ class X11:
             if attributes.map_state != 2:  # IsViewable
                 continue
             name = self._name(window)
-            if title is None or name == title:
+            # A menu (override-redirect) may carry the program's name as its own.
+            if title is None or (name == title and not attributes.override_redirect):
                 found.append((window, name, attributes.width, attributes.height))
         return found
 
@@ -433,16 +434,38 @@ class X11:
 
     def clients(self, title):
         """The windows with the title at any depth (a window manager puts clients in frames),
-        as (id, viewable)."""
+        as (id, viewable). GTK names every window of its own by the program's name unless
+        it has a title: its menus and the hidden leader window of the connection are left out."""
         self.lib.XSync(self.display, 0)
         found, pending = [], self._children(self.root)
         while pending:
             window = pending.pop()
             if self._name(window) == title:
-                found.append((window, self.attributes(window).map_state == 2))
+                attributes = self.attributes(window)
+                if not attributes.override_redirect and not self._is_client_leader(window):
+                    found.append((window, attributes.map_state == 2))
             else:
                 pending.extend(self._children(window))
         return found
+
+    def _is_client_leader(self, window):
+        """The hidden window that stands for a client's connection names itself as leader."""
+        lib = self.lib
+        lib.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        kind, size, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        atom = lib.XInternAtom(self.display, b"WM_CLIENT_LEADER", 0)
+        if lib.XGetWindowProperty(self.display, window, atom, 0, 1, 0, 0, ctypes.byref(kind), ctypes.byref(size),
+                                  ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)) != 0:
+            return False
+        if not data.value:
+            return False
+        leader = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if count.value else 0
+        lib.XFree(data)
+        return leader == window
 
     def iconify(self, window):
         """Asks the window manager to minimise the window, as its minimise button does."""

@@ -148,7 +148,10 @@ class Menus(ShellTestCase, unittest.TestCase):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             # Besides the menu, GTK maps a tiny helper window off screen: take the largest.
-            popups = [window for window in self.x11.visible_windows() if window[1] != "KOLE-CRM"]
+            # A menu may carry the program's name too: the shell's own window is the one
+            # that is not override-redirect.
+            shells = {window[0] for window in self.x11.visible_windows("KOLE-CRM")}
+            popups = [window for window in self.x11.visible_windows() if window[0] not in shells]
             if popups:
                 return max(popups, key=lambda window: window[2] * window[3])
             time.sleep(0.1)
