@@ -450,31 +450,14 @@ class X11:
 
     def _is_client_leader(self, window):
         """The hidden window that stands for a client's connection names itself as leader."""
-        lib = self.lib
-        lib.XGetWindowProperty.argtypes = [
-            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
-            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
-            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
-        kind, size, count, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
-        data = ctypes.c_void_p()
-        atom = lib.XInternAtom(self.display, b"WM_CLIENT_LEADER", 0)
-        if lib.XGetWindowProperty(self.display, window, atom, 0, 1, 0, 0, ctypes.byref(kind), ctypes.byref(size),
-                                  ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)) != 0:
-            return False
-        if not data.value:
-            return False
-        leader = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if count.value else 0
-        lib.XFree(data)
+        leader = self._property(window, "WM_CLIENT_LEADER", 1,
+                                lambda data, count: ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0]
+                                if count else 0)
         return leader == window
 
-    def iconify(self, window):
-        """Asks the window manager to minimise the window, as its minimise button does."""
-        self.lib.XIconifyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
-        self.lib.XIconifyWindow(self.display, window, 0)
-        self.lib.XSync(self.display, 0)
-
-    def text_property(self, window, name):
-        """A window property of type UTF8_STRING or STRING as text; None when unset."""
+    def _property(self, window, name, length, read):
+        """`read(data, count)` of a window property of at most `length` 32-bit units;
+        None when unset."""
         lib = self.lib
         lib.XGetWindowProperty.argtypes = [
             ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
@@ -484,14 +467,26 @@ class X11:
         data = ctypes.c_void_p()
         atom = lib.XInternAtom(self.display, name.encode(), 0)
         lib.XSync(self.display, 0)
-        if lib.XGetWindowProperty(self.display, window, atom, 0, 1024, 0, 0, ctypes.byref(kind), ctypes.byref(size),
-                                  ctypes.byref(count), ctypes.byref(after), ctypes.byref(data)) != 0:
+        if lib.XGetWindowProperty(self.display, window, atom, 0, length, 0, 0, ctypes.byref(kind),
+                                  ctypes.byref(size), ctypes.byref(count), ctypes.byref(after),
+                                  ctypes.byref(data)) != 0:
             return None
         if not data.value:
             return None
-        text = ctypes.string_at(data.value, count.value).decode(errors="replace")
+        value = read(data.value, count.value)
         lib.XFree(data)
-        return text
+        return value
+
+    def iconify(self, window):
+        """Asks the window manager to minimise the window, as its minimise button does."""
+        self.lib.XIconifyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+        self.lib.XIconifyWindow(self.display, window, 0)
+        self.lib.XSync(self.display, 0)
+
+    def text_property(self, window, name):
+        """A window property of type UTF8_STRING or STRING as text; None when unset."""
+        return self._property(window, name, 1024,
+                              lambda data, count: ctypes.string_at(data, count).decode(errors="replace"))
 
     def create_window(self, title):
         """Maps another program's top-level window, to take the focus away."""
