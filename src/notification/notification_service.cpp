@@ -204,13 +204,16 @@ NotificationService::NotificationService(std::optional<std::string> product_name
 void NotificationService::connect(NotificationHost host)
 {
     *m_host = std::move(host);
+    // The engine's notifications hold the delivery: held weakly here, or the delivery
+    // would hold itself through its own sink.
     m_delivery->set_event_sink([routes = m_routes, host = m_host, icons = m_icons,
-                                engine = m_engine](const platform::ToastEvent& event) {
+                                engine = std::weak_ptr(m_engine)](const platform::ToastEvent& event) {
         using Kind = platform::ToastEvent::Kind;
         if (icons && (event.kind == Kind::closed || event.kind == Kind::failed))
             icons->release(event.id);
         auto routed = routes->route(event);
-        engine->on_event(event);
+        if (auto live = engine.lock())
+            live->on_event(event);
         if (routed.delivery && host->evaluate)
             host->evaluate(routed.delivery->label, notification_event_script(*routed.delivery));
         if (routed.raise && host->bring_to_front)
