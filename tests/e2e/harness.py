@@ -630,3 +630,15 @@ class ShellTestCase:
             except subprocess.TimeoutExpired:
                 if time.monotonic() >= deadline:
                     raise
+
+
+class NotifyingShellTestCase(ShellTestCase):
+    """A shell test with the recording notification server in the desktop's place."""
+
+    def setUp(self):
+        super().setUp()
+        self.recorder = NotificationRecorder(self.bus, self.home)
+
+    def tearDown(self):
+        self.recorder.close()
+        super().tearDown()

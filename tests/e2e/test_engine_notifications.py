@@ -3,18 +3,10 @@
 import time
 import unittest
 
-from harness import NotificationRecorder, ShellTestCase, fixture
+from harness import NotifyingShellTestCase, fixture
 
 
-class EngineNotifications(ShellTestCase, unittest.TestCase):
-    def setUp(self):
-        super().setUp()
-        self.recorder = NotificationRecorder(self.bus, self.home)
-
-    def tearDown(self):
-        self.recorder.close()
-        super().tearDown()
-
+class EngineNotifications(NotifyingShellTestCase, unittest.TestCase):
     def start_case(self, case):
         self.server.pages["index.html"] = b"<script>const CASE = '%s';</script>" % case.encode() + \
             fixture("engine_notifications.html")

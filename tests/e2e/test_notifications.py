@@ -10,7 +10,7 @@ import unittest
 import urllib.parse
 import zlib
 
-from harness import FIXTURES, Keyboard, NotificationRecorder, SessionBus, ShellTestCase
+from harness import FIXTURES, Keyboard, NotificationRecorder, NotifyingShellTestCase, SessionBus
 
 
 def fixture(name):
@@ -18,15 +18,7 @@ def fixture(name):
         return handle.read()
 
 
-class Notifications(ShellTestCase, unittest.TestCase):
-    def setUp(self):
-        super().setUp()
-        self.recorder = NotificationRecorder(self.bus, self.home)
-
-    def tearDown(self):
-        self.recorder.close()
-        super().tearDown()
-
+class Notifications(NotifyingShellTestCase, unittest.TestCase):
     def test_the_page_interface_and_what_reaches_the_desktop(self):
         self.server.pages["index.html"] = fixture("notifications.html")
         shell = self.start_shell()
@@ -149,16 +141,8 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-class NotificationEvents(ShellTestCase, unittest.TestCase):
+class NotificationEvents(NotifyingShellTestCase, unittest.TestCase):
     """A notification's events on the page, with the test in the notification server's place."""
-
-    def setUp(self):
-        super().setUp()
-        self.recorder = NotificationRecorder(self.bus, self.home)
-
-    def tearDown(self):
-        self.recorder.close()
-        super().tearDown()
 
     def start_case(self, case):
         self.server.pages["index.html"] = b"<script>const CASE = '%s';</script>" % case.encode() + \

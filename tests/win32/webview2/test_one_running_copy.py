@@ -6,32 +6,14 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from standin_policy import runtime_folder
+from window_probe import PROBE, TITLE, probe, state_becomes
 
 WINE = os.environ.get("KOLE_WINE", "wine")
 SHELL = os.environ["KOLE_WIN32_SHELL"]
 STANDIN = os.environ["KOLE_WEBVIEW2_STANDIN"]
-PROBE = os.environ["KOLE_INSTANCE_PROBE"]
-TITLE = "KOLE-CRM"
-
-
-def probe(command):
-    return subprocess.run([WINE, PROBE, command, TITLE], stdout=subprocess.PIPE, text=True,
-                          timeout=90).stdout.strip()
-
-
-def state_becomes(expected, attempts=20):
-    """The windows' state, read until it is `expected` (the running copy acts on the
-    hand-over from its message loop) or the attempts are used up."""
-    for _ in range(attempts):
-        state = probe("state")
-        if state == expected:
-            break
-        time.sleep(0.25)
-    return state
 
 
 class OneRunningCopy(unittest.TestCase):

@@ -10,18 +10,16 @@ import re
 import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from standin_policy import clear_runtime_folder, set_runtime_folder
+from window_probe import probe, state_becomes
 
 WINE = os.environ.get("KOLE_WINE", "wine")
 SHELL = os.environ["KOLE_WIN32_SHELL"]
 STANDIN = os.environ["KOLE_WEBVIEW2_STANDIN"]
-PROBE = os.environ["KOLE_INSTANCE_PROBE"]
 CLIENT = os.environ["KOLE_TOAST_CLIENT"]
 IDENTITY = os.path.join(os.path.dirname(__file__), "..", "..", "..", "src", "config", "identity.h")
-TITLE = "KOLE-CRM"
 WINESERVER = shutil.which("wineserver") or "/usr/lib/wine/wineserver"
 
 
@@ -35,20 +33,6 @@ def restart_wine():
 def clsid():
     with open(IDENTITY, encoding="utf-8") as header:
         return re.search(r'toast_activator_clsid = "(\{[0-9A-F-]{36}\})"', header.read()).group(1)
-
-
-def probe(command):
-    return subprocess.run([WINE, PROBE, command, TITLE], stdout=subprocess.PIPE, text=True,
-                          timeout=90).stdout.strip()
-
-
-def state_becomes(expected, attempts=20):
-    for _ in range(attempts):
-        state = probe("state")
-        if state == expected:
-            break
-        time.sleep(0.25)
-    return state
 
 
 class ToastActivation(unittest.TestCase):
