@@ -170,6 +170,8 @@ Result<void> Application::create_window(const config::WindowConfig& config)
     services.scripts.plugins = m_plugins.initialization_scripts();
     // The badge's page interface, where the engine lacks it; a frame's call is refused.
     services.scripts.frames.emplace_back(scripts::app_badge);
+    // A frame of another origin hears "denied" from Notification and permissions.query.
+    services.scripts.frames.emplace_back(scripts::frame_notification_permission);
     services.on_navigation = [self = weak_from_this()](const std::string& url) {
         auto app = self.lock();
         return !app || app->m_plugins.allow_navigation(url);

@@ -19,10 +19,7 @@ class EngineNotifications(NotifyingShellTestCase, unittest.TestCase):
         for place in ("top", "frame", "worker", "serviceWorker"):
             with self.subTest(place=place):
                 self.assertEqual(seen[place], granted)
-        # WebKit has no list of refused origins: the stranger's attribute stays "default"
-        # and a request is denied. Its permissions.query is asked of the shell under the
-        # top document's origin, so it cannot be told apart there.
-        self.assertNotEqual(seen["stranger"]["permission"], "granted")
+        self.assertEqual(seen["stranger"], {"permission": "denied", "query": "denied"})
         self.assertEqual(self.close_and_wait(shell), 0)
 
     def test_what_the_engine_shows_reaches_the_desktop_and_what_happens_there_goes_back(self):
