@@ -28,6 +28,7 @@ Everything runs on a private Xvfb display against pages served on loopback:
   listeners (script evaluations per emit, time per listener on the page); and, over
   the IPC scheme, the latency of 20 native resizes from the X request to the page's
   resize listener (KOLE_BENCH_ONLY=events runs this part alone).
+KOLE_BENCH_ONLY=trips runs the round trips (and the notify rotation) alone.
 Figures only: nothing here passes or fails.
 """
 
@@ -365,6 +366,10 @@ def main():
             return
         if only == "work":
             print_work_figures(display, server)
+            return
+        if only == "trips":
+            print("steal %.1f%% as the round trips began" % steal_percent())
+            print_round_trips(display, server, notify)
             return
         figures = startup(display, server)
         print("start-up to load event (median of 5), peak RSS of the process tree")
