@@ -603,7 +603,10 @@ Result<void> register_handlers(const StatePtr& state)
         &token));
 
     // The message-post shim is the first start-up script; its messages, then the
-    // shell's schemes, are wired before the rest of the scripts.
+    // shell's schemes, are wired before the rest of the scripts. The web view's
+    // WebMessageReceived carries the top document's posts alone: a child frame's are
+    // raised on its ICoreWebView2Frame, which the host never subscribes to, so no
+    // frame is ever heard as the top document.
     if (!state->options.scripts.empty())
         add_script(webview, state->options.scripts.front(), registrations);
     registrations.check("add_WebMessageReceived", webview->add_WebMessageReceived(

@@ -8,6 +8,7 @@
 
 #include "../fake_drag_data.h"
 
+#include "bridge/bridge_scripts.h"
 #include "bridge/commands/app_commands.h"
 #include "bridge/invoke_channel.h"
 #include "bridge/scheme_registry.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -104,6 +106,7 @@ struct Fixture {
     std::vector<std::string> navigations_asked;
     std::vector<std::vector<std::uint8_t>> asset_bodies;  // what the asset handler was given
     SchemeScreen asset_screen;                             // none: asset bodies are read whole
+    std::vector<StartupScript> scripts;                    // none: a shim and two small scripts
     // How the asset handler leaves a request it does not answer, when it does not.
     enum class AssetAnswer { not_found, dropped, dropped_on_a_worker } asset_answer = AssetAnswer::not_found;
 
@@ -164,6 +167,8 @@ struct Fixture {
         options.scripts = {{window::message_post_shim(WebEngine::webview2), true},
                            {"window.second = 2;", true},
                            {"window.third = 3;", false}};
+        if (!scripts.empty())
+            options.scripts = scripts;
         options.schemes.emplace_back(std::string(naming::asset_scheme),
                                      [this](const SchemeRequest& request, SchemeResponder respond) {
                                          asset_bodies.push_back(request.body);
@@ -656,6 +661,56 @@ TEST(WebView2Host, AnswersMessagePostsOfTheCommittedDocumentOnlyAndRefusesRemote
     const std::string refusal = to_utf8(standin::recorded().executed[1]);
     EXPECT_TRUE(refusal.starts_with("window.__ORVEL_BRIDGE__.runCallback(22, ")) << refusal;
     EXPECT_NE(refusal.find("Command plugin:app|version not allowed by ACL"), std::string::npos) << refusal;
+}
+
+// The runtime runs every start-up script in child frames too, and raises a child
+// frame's posts on that frame's own WebMessageReceived. With the application's scripts
+// (the bridge and its key), a same-origin frame at the top document's very address:
+// its document's run is written out for win32.child_frame_run, which runs it as a
+// child frame under node and finds that it did nothing; its post is never answered.
+TEST(WebView2Host, AChildFrameGetsNoBridgeAndIsNeverHeardAsTheTopDocument)
+{
+    auto fixture = Fixture::make({});
+    ASSERT_TRUE(fixture);
+    auto& host_fixture = **fixture;
+    window::StartupScriptParts parts;
+    parts.message_post_shim = window::message_post_shim(WebEngine::webview2);
+    parts.bridge = bridge::bridge_scripts({invoke_key, "main", WebEngine::webview2, false,
+                                           host_fixture.context.config.security.bridge_pattern,
+                                           host_fixture.context.config.security.freeze_prototype});
+    host_fixture.scripts = window::assemble_startup_scripts(parts);
+    auto done = host_fixture.create();
+    ASSERT_TRUE(done) << done.error().message();
+    standin::finish_navigation(L"https://crm.lumeqra.co/");
+
+    const int frame = standin::create_child_frame(L"inbox");
+    ASSERT_EQ(standin::recorded().child_frame_runs.size(), 1u);
+    const auto& run = standin::recorded().child_frame_runs[0];
+    ASSERT_EQ(run.size(), host_fixture.scripts.size());
+    {
+        // The key first, then each script as the frame's document ran it.
+        std::ofstream out("child_frame_run.bin", std::ios::binary | std::ios::trunc);
+        out << invoke_key;
+        for (const auto& script : run)
+            out << '\0' << to_utf8(script);
+        ASSERT_TRUE(out.good());
+    }
+
+    const std::wstring message = L"{\"cmd\":\"plugin:app|version\",\"callback\":21,\"error\":22,\"payload\":{},"
+                                 L"\"options\":{},\"invokeKey\":\"" + to_utf16(invoke_key) + L"\"}";
+    standin::post_frame_message(frame, L"https://crm.lumeqra.co/", message);
+    for (int round = 0; round < 50; ++round) {
+        pump();
+        Sleep(1);
+    }
+    EXPECT_TRUE(standin::recorded().executed.empty()) << "a child frame's post was answered as the top document's";
+    // The same post from the top document is answered.
+    standin::post_web_message(L"https://crm.lumeqra.co/", message);
+    for (int round = 0; round < 200 && standin::recorded().executed.empty(); ++round) {
+        pump();
+        Sleep(1);
+    }
+    EXPECT_EQ(standin::recorded().executed.size(), 1u);
 }
 
 TEST(WebView2Host, GrantsTheRuntimesNotificationsToTheHostedOriginAlone)

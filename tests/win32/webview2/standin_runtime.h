@@ -40,6 +40,9 @@ struct Recorded {
     std::vector<std::wstring> executed;         // ExecuteScript, in order
     std::vector<std::wstring> navigations;      // Navigate, in order
     int reloads = 0;
+    // The start-up scripts the runtime ran in each child frame's document, in order
+    // (every one the host added: the runtime does not tell frames apart there).
+    std::vector<std::vector<std::wstring>> child_frame_runs;
     bool controller_closed = false;
     // The runtime's own windows in the controller's parent, each with the runtime's
     // drop target, and the calls that target got.
@@ -96,6 +99,14 @@ KOLE_STANDIN_API std::shared_ptr<ResourceAnswer> raise_resource_request(const st
                                                                          std::shared_ptr<const std::string> body,
                                                                          const BodyStream& stream);
 KOLE_STANDIN_API void post_web_message(const std::wstring& source, const std::wstring& text);
+// A child frame's new document: every added start-up script runs in it, and the web
+// view's FrameCreated (ICoreWebView2_4) is raised for a host that subscribed. Returns
+// the frame's number.
+KOLE_STANDIN_API int create_child_frame(const std::wstring& name);
+// A child frame's window.chrome.webview.postMessage: raised on that frame's
+// WebMessageReceived (ICoreWebView2Frame2) if the host subscribed there, never on the
+// web view's, which carries the top document's posts alone.
+KOLE_STANDIN_API void post_frame_message(int frame, const std::wstring& source, const std::wstring& text);
 // Returns whether the host marked the request handled and what it gave as new window.
 KOLE_STANDIN_API bool raise_new_window(const std::wstring& uri, bool* gave_window);
 KOLE_STANDIN_API void raise_window_close_requested();
