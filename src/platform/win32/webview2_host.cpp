@@ -7,6 +7,7 @@
 #include "platform/win32/error_text.h"
 #include "platform/win32/request_body.h"
 #include "platform/win32/text.h"
+#include "platform/win32/webview2_notifications.h"
 #include "platform/win32/webview2_permissions.h"
 #include "window/missing_runtime.h"
 #include "window/startup_scripts.h"
@@ -564,6 +565,12 @@ Result<void> register_handlers(const StatePtr& state)
                 return answer_permission_request(*args, alive->options.notification_origin);
             }).get(),
         &token));
+    if (state->options.engine_notifications)
+        registrations.check("add_NotificationReceived",
+                            take_over_runtime_notifications(*webview, {state->options.label,
+                                                                       state->options.notification_origin,
+                                                                       state->options.engine_notifications,
+                                                                       state->setup.post}));
     registrations.check("add_ProcessFailed", webview->add_ProcessFailed(
         handler_of<ICoreWebView2ProcessFailedEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {

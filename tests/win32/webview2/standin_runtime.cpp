@@ -126,6 +126,8 @@ struct World {
     Ref<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
     Ref<ICoreWebView2AcceleratorKeyPressedEventHandler> on_accelerator_key;
     Ref<ICoreWebView2FrameCreatedEventHandler> on_frame_created;
+    Ref<ICoreWebView2NotificationReceivedEventHandler> on_notification;
+    std::vector<Ref<ICoreWebView2Notification>> notifications;
     // Each child frame, by its number: what the host subscribed on it.
     std::vector<Ref<ICoreWebView2Frame>> frames;
     // Every environment's BrowserProcessExited handler, with its environment.
@@ -327,6 +329,11 @@ public:
                                                        EventRegistrationToken* token) override
     {
         return keep("add_WindowCloseRequested", world().on_close, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_NotificationReceived(ICoreWebView2NotificationReceivedEventHandler* handler,
+                                                       EventRegistrationToken* token) override
+    {
+        return keep("add_NotificationReceived", world().on_notification, handler, token);
     }
     HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler,
                                                EventRegistrationToken* token) override
@@ -758,6 +765,71 @@ private:
     Ref<ICoreWebView2Frame> m_frame;
 };
 
+class Notification final : public Object<webview2_stub::Stub<ICoreWebView2Notification>> {
+public:
+    Notification(RaisedNotification given, std::shared_ptr<NotificationRecord> record)
+        : Object({__uuidof(ICoreWebView2Notification)}), m_given(std::move(given)), m_record(std::move(record)) {}
+    HRESULT STDMETHODCALLTYPE get_Title(LPWSTR* value) override { *value = copy(m_given.title); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Body(LPWSTR* value) override { *value = copy(m_given.body); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Tag(LPWSTR* value) override { *value = copy(m_given.tag); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_IconUri(LPWSTR* value) override { *value = copy(m_given.icon_uri); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_IsSilent(BOOL* value) override { *value = m_given.silent; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_RequiresInteraction(BOOL* value) override
+    {
+        *value = m_given.requires_interaction;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ShouldRenotify(BOOL* value) override { *value = m_given.renotify; return S_OK; }
+    HRESULT STDMETHODCALLTYPE ReportShown() override { return report("ReportShown"); }
+    HRESULT STDMETHODCALLTYPE ReportClicked() override { return report("ReportClicked"); }
+    HRESULT STDMETHODCALLTYPE ReportClosed() override { return report("ReportClosed"); }
+    HRESULT STDMETHODCALLTYPE add_CloseRequested(ICoreWebView2NotificationCloseRequestedEventHandler* handler,
+                                                 EventRegistrationToken* token) override
+    {
+        on_close = Ref<ICoreWebView2NotificationCloseRequestedEventHandler>::retain(handler);
+        token->value = 1;
+        return S_OK;
+    }
+    Ref<ICoreWebView2NotificationCloseRequestedEventHandler> on_close;
+
+private:
+    HRESULT report(const std::string& what)
+    {
+        if (!m_record->handled) {
+            m_record->reports.push_back(what + " refused");
+            return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+        }
+        m_record->reports.push_back(what);
+        return S_OK;
+    }
+    RaisedNotification m_given;
+    std::shared_ptr<NotificationRecord> m_record;
+};
+
+class NotificationReceived final : public Object<webview2_stub::Stub<ICoreWebView2NotificationReceivedEventArgs>> {
+public:
+    NotificationReceived(std::wstring origin, ICoreWebView2Notification* notification,
+                         std::shared_ptr<NotificationRecord> record)
+        : Object({__uuidof(ICoreWebView2NotificationReceivedEventArgs)})
+        , m_origin(std::move(origin))
+        , m_notification(Ref<ICoreWebView2Notification>::retain(notification))
+        , m_record(std::move(record)) {}
+    HRESULT STDMETHODCALLTYPE get_SenderOrigin(LPWSTR* value) override { *value = copy(m_origin); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Notification(ICoreWebView2Notification** value) override
+    {
+        m_notification->AddRef();
+        *value = m_notification.pointer;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override { m_record->handled = value; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override { *value = m_record->handled; return S_OK; }
+
+private:
+    std::wstring m_origin;
+    Ref<ICoreWebView2Notification> m_notification;
+    std::shared_ptr<NotificationRecord> m_record;
+};
+
 class NewWindow final : public Object<webview2_stub::Stub<ICoreWebView2NewWindowRequestedEventArgs>> {
 public:
     explicit NewWindow(std::wstring uri) : Object({__uuidof(ICoreWebView2NewWindowRequestedEventArgs)}), m_uri(std::move(uri)) {}
@@ -872,6 +944,8 @@ void reset(const Behaviour& behaviour)
     w.on_process_failed = {};
     w.on_accelerator_key = {};
     w.on_frame_created = {};
+    w.on_notification = {};
+    w.notifications = {};
     w.frames = {};
     w.on_browser_exited = {};
 }
@@ -932,6 +1006,27 @@ void post_frame_message(int frame, const std::wstring& source, const std::wstrin
         return;
     Ref<WebMessage> args(new WebMessage(source, text));
     raised->on_message->Invoke(raised, args.pointer);
+}
+
+std::shared_ptr<NotificationRecord> raise_notification(const RaisedNotification& notification)
+{
+    auto& w = world();
+    auto record = std::make_shared<NotificationRecord>();
+    record->number = w.notifications.size();
+    Ref<ICoreWebView2Notification> made(new Notification(notification, record));
+    w.notifications.push_back(made);
+    if (w.on_notification) {
+        Ref<NotificationReceived> args(new NotificationReceived(notification.sender_origin, made.pointer, record));
+        w.on_notification->Invoke(w.webview.pointer, args.pointer);
+    }
+    return record;
+}
+
+void request_notification_close(const NotificationRecord& record)
+{
+    auto* notification = static_cast<Notification*>(world().notifications.at(record.number).pointer);
+    if (notification->on_close)
+        notification->on_close->Invoke(notification, nullptr);
 }
 
 bool raise_new_window(const std::wstring& uri, bool* gave_window)
