@@ -40,6 +40,8 @@ std::uint64_t EngineNotifications::show(platform::EngineNotification notificatio
         request.body = std::move(notification.body);
     request.tag = notification.tag;
     request.origin = notification.origin;
+    request.require_interaction = notification.require_interaction;
+    request.renotify = notification.renotify;
     // Nobody listens on the page's side: a click brings the window forward at once.
     request.id = m_routes->add({std::move(notification.label), std::move(notification.origin), std::nullopt,
                                 std::move(notification.tag)});
@@ -82,15 +84,15 @@ void EngineNotifications::withdraw(std::uint64_t id)
 void EngineNotifications::on_event(const platform::ToastEvent& event)
 {
     using Kind = platform::ToastEvent::Kind;
-    if (event.kind == Kind::clicked) {
-        std::function<void()> clicked;
+    if (event.kind == Kind::clicked || event.kind == Kind::shown) {
+        std::function<void()> heard;
         {
             std::lock_guard lock(m_live->mutex);
             if (auto at = m_live->events.find(event.id); at != m_live->events.end())
-                clicked = at->second.clicked;
+                heard = event.kind == Kind::clicked ? at->second.clicked : at->second.shown;
         }
-        if (clicked)
-            clicked();
+        if (heard)
+            heard();
     }
     if (event.kind == Kind::closed || event.kind == Kind::failed) {
         if (auto events = take(m_live->mutex, m_live->events, event.id); events && events->closed)

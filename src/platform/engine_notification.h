@@ -16,6 +16,8 @@ struct EngineNotification {
     std::string title;
     std::string body;
     std::string tag;  // empty: none
+    bool require_interaction = false;  // stays until the person acts on it
+    bool renotify = false;             // replacing one of its tag alerts again
 };
 
 // What the engine hears about one of its notifications afterwards. Either may be
@@ -23,6 +25,7 @@ struct EngineNotification {
 struct EngineNotificationEvents {
     std::function<void()> clicked;
     std::function<void()> closed;  // dismissed, expired, replaced, failed or withdrawn
+    std::function<void()> shown = nullptr;  // the desktop shows it; may be left empty
 };
 
 class EngineNotificationSink {

@@ -7,6 +7,7 @@
 #include "platform/win32/error_text.h"
 #include "platform/win32/request_body.h"
 #include "platform/win32/text.h"
+#include "platform/win32/webview2_notifications.h"
 #include "platform/win32/webview2_permissions.h"
 #include "window/missing_runtime.h"
 #include "window/startup_scripts.h"
@@ -564,6 +565,12 @@ Result<void> register_handlers(const StatePtr& state)
                 return answer_permission_request(*args, alive->options.notification_origin);
             }).get(),
         &token));
+    if (state->options.engine_notifications)
+        registrations.check("add_NotificationReceived",
+                            take_over_runtime_notifications(*webview, {state->options.label,
+                                                                       state->options.notification_origin,
+                                                                       state->options.engine_notifications,
+                                                                       state->setup.post}));
     registrations.check("add_ProcessFailed", webview->add_ProcessFailed(
         handler_of<ICoreWebView2ProcessFailedEventHandler>(state,
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
@@ -603,7 +610,10 @@ Result<void> register_handlers(const StatePtr& state)
         &token));
 
     // The message-post shim is the first start-up script; its messages, then the
-    // shell's schemes, are wired before the rest of the scripts.
+    // shell's schemes, are wired before the rest of the scripts. The web view's
+    // WebMessageReceived carries the top document's posts alone: a child frame's are
+    // raised on its ICoreWebView2Frame, which the host never subscribes to, so no
+    // frame is ever heard as the top document.
     if (!state->options.scripts.empty())
         add_script(webview, state->options.scripts.front(), registrations);
     registrations.check("add_WebMessageReceived", webview->add_WebMessageReceived(

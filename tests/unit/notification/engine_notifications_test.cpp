@@ -55,11 +55,12 @@ public:
 struct Heard {
     int clicks = 0;
     int closes = 0;
+    int shows = 0;
 };
 
 platform::EngineNotificationEvents listening(Heard& heard)
 {
-    return {[&heard] { ++heard.clicks; }, [&heard] { ++heard.closes; }};
+    return {[&heard] { ++heard.clicks; }, [&heard] { ++heard.closes; }, [&heard] { ++heard.shows; }};
 }
 
 struct EngineFixture : testing::Test {
@@ -86,7 +87,10 @@ platform::EngineNotification made_by_engine(std::string title, std::string tag =
 TEST_F(EngineFixture, ShownThroughTheSameDeliveryAndClicksGoBackToTheEngine)
 {
     Heard heard;
-    const auto id = service.engine_notifications()->show(made_by_engine("From a worker", "w"), listening(heard));
+    auto made = made_by_engine("From a worker", "w");
+    made.require_interaction = true;
+    made.renotify = true;
+    const auto id = service.engine_notifications()->show(std::move(made), listening(heard));
     auto requests = delivery->shown(1);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].id, id);
@@ -94,8 +98,12 @@ TEST_F(EngineFixture, ShownThroughTheSameDeliveryAndClicksGoBackToTheEngine)
     EXPECT_EQ(requests[0].body, "body of w");
     EXPECT_EQ(requests[0].tag, "w");
     EXPECT_EQ(requests[0].origin, "https://crm.example");
+    EXPECT_TRUE(requests[0].require_interaction);
+    EXPECT_TRUE(requests[0].renotify);
 
+    EXPECT_EQ(heard.shows, 0);
     report(ToastEvent::Kind::shown, id);
+    EXPECT_EQ(heard.shows, 1);
     report(ToastEvent::Kind::clicked, id);
     EXPECT_EQ(heard.clicks, 1);
     EXPECT_EQ(raised, std::vector<std::string> {"main"});  // the window comes forward

@@ -1,6 +1,7 @@
 // The WebView2 host against the stand-in runtime (WebView2Loader.dll beside this
 // program): creation order, settings, scripts, filters, the bridge over both
-// transports, new windows, close requests and creation failures.
+// transports, child frames, the runtime's own notifications, new windows, close
+// requests and creation failures.
 //
 // With --bench it prints the host-side cost of one IPC request instead.
 
@@ -8,11 +9,13 @@
 
 #include "../fake_drag_data.h"
 
+#include "bridge/bridge_scripts.h"
 #include "bridge/commands/app_commands.h"
 #include "bridge/invoke_channel.h"
 #include "bridge/scheme_registry.h"
 #include "config/app_context.h"
 #include "config/naming.h"
+#include "notification/notification_service.h"
 #include "platform/win32/error_text.h"
 #include "platform/win32/text.h"
 #include "platform/win32/webview2_host.h"
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -104,6 +108,8 @@ struct Fixture {
     std::vector<std::string> navigations_asked;
     std::vector<std::vector<std::uint8_t>> asset_bodies;  // what the asset handler was given
     SchemeScreen asset_screen;                             // none: asset bodies are read whole
+    std::vector<StartupScript> scripts;                    // none: a shim and two small scripts
+    std::shared_ptr<EngineNotificationSink> engine_notifications;
     // How the asset handler leaves a request it does not answer, when it does not.
     enum class AssetAnswer { not_found, dropped, dropped_on_a_worker } asset_answer = AssetAnswer::not_found;
 
@@ -164,6 +170,9 @@ struct Fixture {
         options.scripts = {{window::message_post_shim(WebEngine::webview2), true},
                            {"window.second = 2;", true},
                            {"window.third = 3;", false}};
+        if (!scripts.empty())
+            options.scripts = scripts;
+        options.engine_notifications = engine_notifications;
         options.schemes.emplace_back(std::string(naming::asset_scheme),
                                      [this](const SchemeRequest& request, SchemeResponder respond) {
                                          asset_bodies.push_back(request.body);
@@ -658,6 +667,56 @@ TEST(WebView2Host, AnswersMessagePostsOfTheCommittedDocumentOnlyAndRefusesRemote
     EXPECT_NE(refusal.find("Command plugin:app|version not allowed by ACL"), std::string::npos) << refusal;
 }
 
+// The runtime runs every start-up script in child frames too, and raises a child
+// frame's posts on that frame's own WebMessageReceived. With the application's scripts
+// (the bridge and its key), a same-origin frame at the top document's very address:
+// its document's run is written out for win32.child_frame_run, which runs it as a
+// child frame under node and finds that it did nothing; its post is never answered.
+TEST(WebView2Host, AChildFrameGetsNoBridgeAndIsNeverHeardAsTheTopDocument)
+{
+    auto fixture = Fixture::make({});
+    ASSERT_TRUE(fixture);
+    auto& host_fixture = **fixture;
+    window::StartupScriptParts parts;
+    parts.message_post_shim = window::message_post_shim(WebEngine::webview2);
+    parts.bridge = bridge::bridge_scripts({invoke_key, "main", WebEngine::webview2, false,
+                                           host_fixture.context.config.security.bridge_pattern,
+                                           host_fixture.context.config.security.freeze_prototype});
+    host_fixture.scripts = window::assemble_startup_scripts(parts);
+    auto done = host_fixture.create();
+    ASSERT_TRUE(done) << done.error().message();
+    standin::finish_navigation(L"https://crm.lumeqra.co/");
+
+    const int frame = standin::create_child_frame(L"inbox");
+    ASSERT_EQ(standin::recorded().child_frame_runs.size(), 1u);
+    const auto& run = standin::recorded().child_frame_runs[0];
+    ASSERT_EQ(run.size(), host_fixture.scripts.size());
+    {
+        // The key first, then each script as the frame's document ran it.
+        std::ofstream out("child_frame_run.bin", std::ios::binary | std::ios::trunc);
+        out << invoke_key;
+        for (const auto& script : run)
+            out << '\0' << to_utf8(script);
+        ASSERT_TRUE(out.good());
+    }
+
+    const std::wstring message = L"{\"cmd\":\"plugin:app|version\",\"callback\":21,\"error\":22,\"payload\":{},"
+                                 L"\"options\":{},\"invokeKey\":\"" + to_utf16(invoke_key) + L"\"}";
+    standin::post_frame_message(frame, L"https://crm.lumeqra.co/", message);
+    for (int round = 0; round < 50; ++round) {
+        pump();
+        Sleep(1);
+    }
+    EXPECT_TRUE(standin::recorded().executed.empty()) << "a child frame's post was answered as the top document's";
+    // The same post from the top document is answered.
+    standin::post_web_message(L"https://crm.lumeqra.co/", message);
+    for (int round = 0; round < 200 && standin::recorded().executed.empty(); ++round) {
+        pump();
+        Sleep(1);
+    }
+    EXPECT_EQ(standin::recorded().executed.size(), 1u);
+}
+
 TEST(WebView2Host, GrantsTheRuntimesNotificationsToTheHostedOriginAlone)
 {
     auto fixture = created();
@@ -685,6 +744,125 @@ TEST(WebView2Host, GrantsTheRuntimesNotificationsToTheHostedOriginAlone)
         EXPECT_EQ(standin::raise_permission_requested(each.uri, each.kind), each.answer)
             << std::string(each.uri, each.uri + wcslen(each.uri));
     }
+}
+
+// Toasts as the shell's delivery would show them; their events are played by the test.
+class RecordingDelivery final : public ToastDelivery {
+public:
+    Result<void> show_toast(const ToastRequest& request) override
+    {
+        std::lock_guard hold(lock);
+        requests.push_back(request);
+        return {};
+    }
+    void set_event_sink(ToastEventSink given) override { sink = std::move(given); }
+    void withdraw(std::uint64_t id) override
+    {
+        std::lock_guard hold(lock);
+        withdrawn.push_back(id);
+    }
+    // The toasts handed off so far, once there are `count` (they go out on a worker).
+    std::vector<ToastRequest> handed_off(std::size_t count)
+    {
+        for (int round = 0; round < 500; ++round) {
+            {
+                std::lock_guard hold(lock);
+                if (requests.size() >= count)
+                    return requests;
+            }
+            pump();
+            Sleep(2);
+        }
+        std::lock_guard hold(lock);
+        return requests;
+    }
+
+    std::mutex lock;
+    std::vector<ToastRequest> requests;
+    std::vector<std::uint64_t> withdrawn;
+    ToastEventSink sink;
+};
+
+// The runtime's own notifications (ICoreWebView2_24) of the hosted origin go through
+// the shell's notification service and delivery, and what becomes of each toast goes
+// back to the runtime; any other origin's are left to the runtime.
+TEST(WebView2Host, TakesOverTheRuntimesOwnNotificationsOfTheHostedOrigin)
+{
+    auto made = Fixture::make({});
+    ASSERT_TRUE(made);
+    auto& fixture = **made;
+    auto delivery = std::make_shared<RecordingDelivery>();
+    notification::NotificationService service("Product", delivery);
+    std::vector<std::string> raised;
+    notification::NotificationHost windows;
+    windows.bring_to_front = [&raised](const std::string& label, const std::string&) { raised.push_back(label); };
+    service.connect(std::move(windows));
+    fixture.engine_notifications = service.engine_notifications();
+    auto done = fixture.create();
+    ASSERT_TRUE(done) << done.error().message();
+    const auto toast_event = [&delivery](ToastEvent::Kind kind, std::uint64_t id) {
+        delivery->sink({kind, id, ""});
+        pump();
+    };
+
+    standin::RaisedNotification call {L"https://crm.lumeqra.co/", L"Incoming call", L"Ada Lovelace", L"call",
+                                      L"https://crm.lumeqra.co/ada.png", false, true, true};
+    auto first = standin::raise_notification(call);
+    EXPECT_TRUE(first->handled);
+    auto requests = delivery->handed_off(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Incoming call");
+    EXPECT_EQ(requests[0].body, "Ada Lovelace");
+    EXPECT_EQ(requests[0].tag, "call");
+    EXPECT_EQ(requests[0].origin, "https://crm.lumeqra.co");
+    EXPECT_EQ(requests[0].icon_path, "") << "the shell shows no icon it did not get as the page's PNG";
+    EXPECT_EQ(requests[0].sound, std::nullopt) << "silent";
+    EXPECT_TRUE(requests[0].require_interaction);
+    EXPECT_TRUE(requests[0].renotify);
+    const auto id = requests[0].id;
+    EXPECT_TRUE(first->reports.empty()) << "shown only once the desktop shows it";
+    toast_event(ToastEvent::Kind::shown, id);
+    EXPECT_EQ(first->reports, std::vector<std::string> {"ReportShown"});
+    toast_event(ToastEvent::Kind::clicked, id);
+    EXPECT_EQ(first->reports, (std::vector<std::string> {"ReportShown", "ReportClicked"}));
+    EXPECT_EQ(raised, std::vector<std::string> {"main"}) << "a click brings the window forward";
+    toast_event(ToastEvent::Kind::closed, id);
+    toast_event(ToastEvent::Kind::clicked, id);
+    EXPECT_EQ(first->reports, (std::vector<std::string> {"ReportShown", "ReportClicked", "ReportClosed"}));
+
+    // The page closes the next one itself: its toast is withdrawn, nothing reported back.
+    call.tag = L"";
+    auto second = standin::raise_notification(call);
+    requests = delivery->handed_off(2);
+    ASSERT_EQ(requests.size(), 2u);
+    standin::request_notification_close(*second);
+    toast_event(ToastEvent::Kind::closed, requests[1].id);
+    EXPECT_EQ(delivery->withdrawn, std::vector<std::uint64_t> {requests[1].id});
+    EXPECT_TRUE(second->reports.empty());
+
+    // Every other origin stays the runtime's, look-alikes included.
+    for (const wchar_t* origin : {L"https://elsewhere.example/", L"http://crm.lumeqra.co/",
+                                  L"https://crm.lumeqra.co:8443/", L"https://crm.lumeqra.co.example/", L""}) {
+        call.sender_origin = origin;
+        EXPECT_FALSE(standin::raise_notification(call)->handled) << to_utf8(origin);
+    }
+    pump();
+    EXPECT_EQ(delivery->handed_off(2).size(), 2u);
+}
+
+TEST(WebView2Host, AnOlderRuntimeKeepsItsOwnNotifications)
+{
+    standin::Behaviour older;
+    older.newer_interfaces = false;
+    auto made = Fixture::make(older);
+    ASSERT_TRUE(made);
+    auto delivery = std::make_shared<RecordingDelivery>();
+    notification::NotificationService service("Product", delivery);
+    (*made)->engine_notifications = service.engine_notifications();
+    auto done = (*made)->create();
+    ASSERT_TRUE(done) << done.error().message();
+    const auto& calls = standin::recorded().calls;
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "add_NotificationReceived"), calls.end());
 }
 
 TEST(WebView2Host, SwallowsNewWindowsAndPassesOnThePagesOwnEvents)

@@ -125,6 +125,11 @@ struct World {
     Ref<ICoreWebView2WebResourceRequestedEventHandler> on_resource;
     Ref<ICoreWebView2ProcessFailedEventHandler> on_process_failed;
     Ref<ICoreWebView2AcceleratorKeyPressedEventHandler> on_accelerator_key;
+    Ref<ICoreWebView2FrameCreatedEventHandler> on_frame_created;
+    Ref<ICoreWebView2NotificationReceivedEventHandler> on_notification;
+    std::vector<Ref<ICoreWebView2Notification>> notifications;
+    // Each child frame, by its number: what the host subscribed on it.
+    std::vector<Ref<ICoreWebView2Frame>> frames;
     // Every environment's BrowserProcessExited handler, with its environment.
     std::vector<std::pair<ICoreWebView2Environment*, Ref<ICoreWebView2BrowserProcessExitedEventHandler>>>
         on_browser_exited;
@@ -204,7 +209,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_HiddenPdfToolbarItems(COREWEBVIEW2_PDF_TOOLBAR_ITEMS) override { return S_OK; }
 };
 
-class WebView final : public Object<webview2_stub::Stub<ICoreWebView2_22>> {
+class WebView final : public Object<webview2_stub::Stub<ICoreWebView2_24>> {
 public:
     WebView() : Object(iids()) {}
 
@@ -218,7 +223,8 @@ public:
                                      __uuidof(ICoreWebView2_11), __uuidof(ICoreWebView2_12), __uuidof(ICoreWebView2_13),
                                      __uuidof(ICoreWebView2_14), __uuidof(ICoreWebView2_15), __uuidof(ICoreWebView2_16),
                                      __uuidof(ICoreWebView2_17), __uuidof(ICoreWebView2_18), __uuidof(ICoreWebView2_19),
-                                     __uuidof(ICoreWebView2_20), __uuidof(ICoreWebView2_21), __uuidof(ICoreWebView2_22)});
+                                     __uuidof(ICoreWebView2_20), __uuidof(ICoreWebView2_21), __uuidof(ICoreWebView2_22),
+                                     __uuidof(ICoreWebView2_23), __uuidof(ICoreWebView2_24)});
         return list;
     }
 
@@ -323,6 +329,16 @@ public:
                                                        EventRegistrationToken* token) override
     {
         return keep("add_WindowCloseRequested", world().on_close, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_NotificationReceived(ICoreWebView2NotificationReceivedEventHandler* handler,
+                                                       EventRegistrationToken* token) override
+    {
+        return keep("add_NotificationReceived", world().on_notification, handler, token);
+    }
+    HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler,
+                                               EventRegistrationToken* token) override
+    {
+        return keep("add_FrameCreated", world().on_frame_created, handler, token);
     }
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
         LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override
@@ -708,6 +724,112 @@ private:
     std::wstring m_text;
 };
 
+// A child frame of the top document. Its own posts are raised here, on the frame's
+// WebMessageReceived, never on the web view's.
+class Frame final : public Object<webview2_stub::Stub<ICoreWebView2Frame2>> {
+public:
+    explicit Frame(std::wstring name) : Object({__uuidof(ICoreWebView2Frame), __uuidof(ICoreWebView2Frame2)}), m_name(std::move(name)) {}
+    HRESULT STDMETHODCALLTYPE get_Name(LPWSTR* name) override { *name = copy(m_name); return S_OK; }
+    HRESULT STDMETHODCALLTYPE IsDestroyed(BOOL* destroyed) override { *destroyed = FALSE; return S_OK; }
+    HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2FrameWebMessageReceivedEventHandler* handler,
+                                                     EventRegistrationToken* token) override
+    {
+        record("frame add_WebMessageReceived");
+        on_message = Ref<ICoreWebView2FrameWebMessageReceivedEventHandler>::retain(handler);
+        token->value = static_cast<std::int64_t>(world().recorded.calls.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) override
+    {
+        on_message = {};
+        return S_OK;
+    }
+    Ref<ICoreWebView2FrameWebMessageReceivedEventHandler> on_message;
+
+private:
+    std::wstring m_name;
+};
+
+class FrameCreated final : public Object<webview2_stub::Stub<ICoreWebView2FrameCreatedEventArgs>> {
+public:
+    explicit FrameCreated(ICoreWebView2Frame* frame)
+        : Object({__uuidof(ICoreWebView2FrameCreatedEventArgs)}), m_frame(Ref<ICoreWebView2Frame>::retain(frame)) {}
+    HRESULT STDMETHODCALLTYPE get_Frame(ICoreWebView2Frame** frame) override
+    {
+        m_frame->AddRef();
+        *frame = m_frame.pointer;
+        return S_OK;
+    }
+
+private:
+    Ref<ICoreWebView2Frame> m_frame;
+};
+
+class Notification final : public Object<webview2_stub::Stub<ICoreWebView2Notification>> {
+public:
+    Notification(RaisedNotification given, std::shared_ptr<NotificationRecord> record)
+        : Object({__uuidof(ICoreWebView2Notification)}), m_given(std::move(given)), m_record(std::move(record)) {}
+    HRESULT STDMETHODCALLTYPE get_Title(LPWSTR* value) override { *value = copy(m_given.title); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Body(LPWSTR* value) override { *value = copy(m_given.body); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Tag(LPWSTR* value) override { *value = copy(m_given.tag); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_IconUri(LPWSTR* value) override { *value = copy(m_given.icon_uri); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_IsSilent(BOOL* value) override { *value = m_given.silent; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_RequiresInteraction(BOOL* value) override
+    {
+        *value = m_given.requires_interaction;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_ShouldRenotify(BOOL* value) override { *value = m_given.renotify; return S_OK; }
+    HRESULT STDMETHODCALLTYPE ReportShown() override { return report("ReportShown"); }
+    HRESULT STDMETHODCALLTYPE ReportClicked() override { return report("ReportClicked"); }
+    HRESULT STDMETHODCALLTYPE ReportClosed() override { return report("ReportClosed"); }
+    HRESULT STDMETHODCALLTYPE add_CloseRequested(ICoreWebView2NotificationCloseRequestedEventHandler* handler,
+                                                 EventRegistrationToken* token) override
+    {
+        on_close = Ref<ICoreWebView2NotificationCloseRequestedEventHandler>::retain(handler);
+        token->value = 1;
+        return S_OK;
+    }
+    Ref<ICoreWebView2NotificationCloseRequestedEventHandler> on_close;
+
+private:
+    HRESULT report(const std::string& what)
+    {
+        if (!m_record->handled) {
+            m_record->reports.push_back(what + " refused");
+            return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+        }
+        m_record->reports.push_back(what);
+        return S_OK;
+    }
+    RaisedNotification m_given;
+    std::shared_ptr<NotificationRecord> m_record;
+};
+
+class NotificationReceived final : public Object<webview2_stub::Stub<ICoreWebView2NotificationReceivedEventArgs>> {
+public:
+    NotificationReceived(std::wstring origin, ICoreWebView2Notification* notification,
+                         std::shared_ptr<NotificationRecord> record)
+        : Object({__uuidof(ICoreWebView2NotificationReceivedEventArgs)})
+        , m_origin(std::move(origin))
+        , m_notification(Ref<ICoreWebView2Notification>::retain(notification))
+        , m_record(std::move(record)) {}
+    HRESULT STDMETHODCALLTYPE get_SenderOrigin(LPWSTR* value) override { *value = copy(m_origin); return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Notification(ICoreWebView2Notification** value) override
+    {
+        m_notification->AddRef();
+        *value = m_notification.pointer;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override { m_record->handled = value; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* value) override { *value = m_record->handled; return S_OK; }
+
+private:
+    std::wstring m_origin;
+    Ref<ICoreWebView2Notification> m_notification;
+    std::shared_ptr<NotificationRecord> m_record;
+};
+
 class NewWindow final : public Object<webview2_stub::Stub<ICoreWebView2NewWindowRequestedEventArgs>> {
 public:
     explicit NewWindow(std::wstring uri) : Object({__uuidof(ICoreWebView2NewWindowRequestedEventArgs)}), m_uri(std::move(uri)) {}
@@ -821,6 +943,10 @@ void reset(const Behaviour& behaviour)
     w.on_resource = {};
     w.on_process_failed = {};
     w.on_accelerator_key = {};
+    w.on_frame_created = {};
+    w.on_notification = {};
+    w.notifications = {};
+    w.frames = {};
     w.on_browser_exited = {};
 }
 
@@ -857,6 +983,50 @@ void post_web_message(const std::wstring& source, const std::wstring& text)
         return;
     Ref<WebMessage> args(new WebMessage(source, text));
     world().on_web_message->Invoke(world().webview.pointer, args.pointer);
+}
+
+int create_child_frame(const std::wstring& name)
+{
+    auto& w = world();
+    // Every start-up script the host added runs in the child frame's new document too.
+    w.recorded.child_frame_runs.push_back(w.recorded.scripts);
+    Ref<ICoreWebView2Frame> frame(new Frame(name));
+    w.frames.push_back(frame);
+    if (w.on_frame_created) {
+        Ref<FrameCreated> args(new FrameCreated(frame.pointer));
+        w.on_frame_created->Invoke(w.webview.pointer, args.pointer);
+    }
+    return static_cast<int>(w.frames.size()) - 1;
+}
+
+void post_frame_message(int frame, const std::wstring& source, const std::wstring& text)
+{
+    auto* raised = static_cast<Frame*>(world().frames.at(static_cast<std::size_t>(frame)).pointer);
+    if (!raised->on_message)
+        return;
+    Ref<WebMessage> args(new WebMessage(source, text));
+    raised->on_message->Invoke(raised, args.pointer);
+}
+
+std::shared_ptr<NotificationRecord> raise_notification(const RaisedNotification& notification)
+{
+    auto& w = world();
+    auto record = std::make_shared<NotificationRecord>();
+    record->number = w.notifications.size();
+    Ref<ICoreWebView2Notification> made(new Notification(notification, record));
+    w.notifications.push_back(made);
+    if (w.on_notification) {
+        Ref<NotificationReceived> args(new NotificationReceived(notification.sender_origin, made.pointer, record));
+        w.on_notification->Invoke(w.webview.pointer, args.pointer);
+    }
+    return record;
+}
+
+void request_notification_close(const NotificationRecord& record)
+{
+    auto* notification = static_cast<Notification*>(world().notifications.at(record.number).pointer);
+    if (notification->on_close)
+        notification->on_close->Invoke(notification, nullptr);
 }
 
 bool raise_new_window(const std::wstring& uri, bool* gave_window)

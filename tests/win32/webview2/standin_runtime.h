@@ -40,6 +40,9 @@ struct Recorded {
     std::vector<std::wstring> executed;         // ExecuteScript, in order
     std::vector<std::wstring> navigations;      // Navigate, in order
     int reloads = 0;
+    // The start-up scripts the runtime ran in each child frame's document, in order
+    // (every one the host added: the runtime does not tell frames apart there).
+    std::vector<std::vector<std::wstring>> child_frame_runs;
     bool controller_closed = false;
     // The runtime's own windows in the controller's parent, each with the runtime's
     // drop target, and the calls that target got.
@@ -96,6 +99,39 @@ KOLE_STANDIN_API std::shared_ptr<ResourceAnswer> raise_resource_request(const st
                                                                          std::shared_ptr<const std::string> body,
                                                                          const BodyStream& stream);
 KOLE_STANDIN_API void post_web_message(const std::wstring& source, const std::wstring& text);
+// A child frame's new document: every added start-up script runs in it, and the web
+// view's FrameCreated (ICoreWebView2_4) is raised for a host that subscribed. Returns
+// the frame's number.
+KOLE_STANDIN_API int create_child_frame(const std::wstring& name);
+// A child frame's window.chrome.webview.postMessage: raised on that frame's
+// WebMessageReceived (ICoreWebView2Frame2) if the host subscribed there, never on the
+// web view's, which carries the top document's posts alone.
+KOLE_STANDIN_API void post_frame_message(int frame, const std::wstring& source, const std::wstring& text);
+// A notification the runtime makes by itself (a frame's, a worker's, a service
+// worker's), as ICoreWebView2_24's NotificationReceived carries it.
+struct RaisedNotification {
+    std::wstring sender_origin;  // "https://host/", as the runtime gives it
+    std::wstring title;
+    std::wstring body;
+    std::wstring tag;
+    std::wstring icon_uri;
+    bool silent = false;
+    bool requires_interaction = false;
+    bool renotify = false;
+};
+// What the host did with it.
+struct NotificationRecord {
+    bool handled = false;
+    // ReportShown, ReportClicked, ReportClosed, in order; one made before the host
+    // marked it handled is refused, as the runtime refuses it, and recorded with
+    // " refused".
+    std::vector<std::string> reports;
+    std::size_t number = 0;  // the stand-in's own
+};
+// Raises NotificationReceived on the calling (main) thread.
+KOLE_STANDIN_API std::shared_ptr<NotificationRecord> raise_notification(const RaisedNotification& notification);
+// The notification's CloseRequested (the page's close()).
+KOLE_STANDIN_API void request_notification_close(const NotificationRecord& record);
 // Returns whether the host marked the request handled and what it gave as new window.
 KOLE_STANDIN_API bool raise_new_window(const std::wstring& uri, bool* gave_window);
 KOLE_STANDIN_API void raise_window_close_requested();
