@@ -296,7 +296,8 @@ struct ConnectedService : ServiceFixture {
     ConnectedService()
     {
         service.connect({ [this](const std::string& label, std::string script) { scripts.emplace_back(label, script); },
-                          [this](const std::string& label, const std::string& token) { raised.emplace_back(label, token); } });
+                          [this](const std::string& label, const std::string& token) { raised.emplace_back(label, token); },
+                          {} });
     }
 
     std::string notify_from(const std::string& page, std::optional<std::string> listener)
