@@ -2,6 +2,8 @@
 
 #include "platform/win32/windows_headers.h"
 
+#include <objbase.h>
+
 #include <climits>
 
 namespace kole::platform::win32 {
@@ -30,6 +32,15 @@ std::string to_utf8(std::wstring_view text)
     std::string narrow(static_cast<std::size_t>(needed), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), needed, nullptr, nullptr);
     return narrow;
+}
+
+std::string take_co_task_string(wchar_t* text)
+{
+    if (!text)
+        return {};
+    std::string converted = to_utf8(text);
+    CoTaskMemFree(text);
+    return converted;
 }
 
 }  // namespace kole::platform::win32

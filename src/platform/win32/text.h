@@ -12,4 +12,8 @@ namespace kole::platform::win32 {
 std::wstring to_utf16(std::string_view text);
 std::string to_utf8(std::wstring_view text);
 
+// Takes a string that COM allocated (CoTaskMemAlloc), converting it and freeing the
+// original; null is the empty string.
+std::string take_co_task_string(wchar_t* text);
+
 }  // namespace kole::platform::win32

@@ -62,16 +62,6 @@ constexpr UINT restart_first_pause_ms = 250;  // then twice as long each time
 
 void try_restart(const StatePtr& state);
 
-// Takes a string the runtime allocated, converting it and freeing the original.
-std::string take_string(LPWSTR text)
-{
-    if (!text)
-        return {};
-    std::string converted = to_utf8(text);
-    CoTaskMemFree(text);
-    return converted;
-}
-
 Error creation_error(HRESULT code)
 {
     return window::webview2_error(hresult_text(code));
@@ -222,7 +212,7 @@ Headers read_headers(ICoreWebView2WebResourceRequest* request)
         LPWSTR name = nullptr;
         LPWSTR value = nullptr;
         if (SUCCEEDED(iterator->GetCurrentHeader(&name, &value)))
-            headers.emplace_back(take_string(name), take_string(value));
+            headers.emplace_back(take_co_task_string(name), take_co_task_string(value));
         BOOL has_next = FALSE;
         if (FAILED(iterator->MoveNext(&has_next)) || !has_next)
             break;
@@ -312,13 +302,13 @@ HRESULT on_resource_requested(const StatePtr& state, ICoreWebView2WebResourceReq
     LPWSTR uri = nullptr;
     request->get_Uri(&uri);
     SchemeRequest shell_request;
-    shell_request.url = take_string(uri);
+    shell_request.url = take_co_task_string(uri);
     const auto scheme = window::webview2_scheme_of(shell_request.url, state->scheme_names, state->scheme_security);
     if (!scheme)
         return S_OK;  // not ours: the runtime loads it as usual
     LPWSTR method = nullptr;
     request->get_Method(&method);
-    shell_request.method = method ? take_string(method) : "GET";
+    shell_request.method = method ? take_co_task_string(method) : "GET";
     shell_request.headers = read_headers(request.get());
 
     ComPtr<ICoreWebView2Deferral> deferral;
@@ -407,9 +397,9 @@ HRESULT on_web_message(const StatePtr& state, ICoreWebView2WebMessageReceivedEve
     // the bridge then refuses as a malformed message.
     if (FAILED(args->TryGetWebMessageAsString(&message)))
         args->get_WebMessageAsJson(&message);
-    std::string page_url = take_string(source);
+    std::string page_url = take_co_task_string(source);
     // WebView2 has no reply to a posted message: every answer is an evaluated script.
-    state->options.on_message(take_string(message), std::move(page_url), {});
+    state->options.on_message(take_co_task_string(message), std::move(page_url), {});
     return S_OK;
 }
 
@@ -418,7 +408,7 @@ std::string current_source(ICoreWebView2* webview)
     LPWSTR source = nullptr;
     if (!webview || FAILED(webview->get_Source(&source)))
         return {};
-    return take_string(source);
+    return take_co_task_string(source);
 }
 
 template<typename Interface, typename Function>
@@ -541,7 +531,7 @@ Result<void> register_handlers(const StatePtr& state)
             [](const StatePtr& alive, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
                 LPWSTR uri = nullptr;
                 args->get_Uri(&uri);
-                std::string url = take_string(uri);
+                std::string url = take_co_task_string(uri);
                 if (alive->options.on_navigation && !alive->options.on_navigation(url)) {
                     args->put_Cancel(TRUE);
                     return S_OK;

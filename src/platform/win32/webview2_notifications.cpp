@@ -1,9 +1,9 @@
 #include "platform/win32/webview2_notifications.h"
 
-#include "base/url.h"
 #include "platform/win32/com_object.h"
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/text.h"
+#include "platform/win32/webview2_permissions.h"
 
 #include <cstdint>
 #include <map>
@@ -26,11 +26,7 @@ std::string text_of(ICoreWebView2Notification& notification,
                     HRESULT (STDMETHODCALLTYPE ICoreWebView2Notification::*getter)(LPWSTR*))
 {
     LPWSTR text = nullptr;
-    std::string converted;
-    if (SUCCEEDED((notification.*getter)(&text)) && text)
-        converted = to_utf8(text);
-    CoTaskMemFree(text);
-    return converted;
+    return SUCCEEDED((notification.*getter)(&text)) ? take_co_task_string(text) : std::string();
 }
 
 bool flag_of(ICoreWebView2Notification& notification,
@@ -63,12 +59,8 @@ std::function<void()> reporter(const Taken& taken, std::shared_ptr<const std::ui
 HRESULT on_notification(Taken& taken, ICoreWebView2NotificationReceivedEventArgs& args)
 {
     LPWSTR sender = nullptr;
-    std::string origin;
-    if (SUCCEEDED(args.get_SenderOrigin(&sender)) && sender)
-        origin = to_utf8(sender);
-    CoTaskMemFree(sender);
-    auto url = Url::parse(origin);
-    if (taken.setup.origin.empty() || !url || url->origin() != taken.setup.origin)
+    const std::string origin = SUCCEEDED(args.get_SenderOrigin(&sender)) ? take_co_task_string(sender) : std::string();
+    if (!is_granted_origin(origin, taken.setup.origin))
         return S_OK;  // the runtime's, which shows nothing without the permission
     ComPtr<ICoreWebView2Notification> notification;
     if (FAILED(args.get_Notification(notification.put())) || !notification)

@@ -10,6 +10,9 @@
 
 namespace kole::platform::win32 {
 
+// Whether the document or worker at `uri` is of the granted origin (none when empty).
+bool is_granted_origin(const std::string& uri, const std::string& granted_origin);
+
 // The answer to a request of `kind` from the document at `uri`; DEFAULT leaves it alone.
 COREWEBVIEW2_PERMISSION_STATE permission_answer(COREWEBVIEW2_PERMISSION_KIND kind, const std::string& uri,
                                                      const std::string& granted_origin);
