@@ -27,21 +27,22 @@ for file in ./usr/bin/kole_crm ./usr/share/applications/co.lumeqra.crm.desktop \
     expect "$contents" " ${file//./\\.}\$" "missing $file"
 done
 grep -v -q ' root/root ' <<<"$contents" && fail "files not owned by root"
-dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/bin/kole_crm | grep -a -q '__ORVEL_BUNDLE_TYPE_VAR_DEB' \
-    || fail "the executable is not stamped DEB"
-desktop=$(dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/share/applications/co.lumeqra.crm.desktop)
+# The package's files are read into a folder first: a reader that stops at its first
+# match would end the writer of a pipeline early, and pipefail would count that a failure.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$package" "$unpacked"
+grep -a -q '__ORVEL_BUNDLE_TYPE_VAR_DEB' "$unpacked/usr/bin/kole_crm" || fail "the executable is not stamped DEB"
+desktop=$(<"$unpacked/usr/share/applications/co.lumeqra.crm.desktop")
 for line in '^Name=KOLE-CRM$' '^Exec=kole_crm$' '^Icon=co\.lumeqra\.crm$' '^Categories=.+;$' \
             '^StartupWMClass=co\.lumeqra\.crm$'; do
     expect "$desktop" "$line" "desktop entry lacks $line"
 done
 # The AppStream metadata names the desktop entry and passes the validator.
-metainfo_dir=$(mktemp -d)
-trap 'rm -rf "$metainfo_dir"' EXIT
-dpkg-deb --fsys-tarfile "$package" | tar -xO ./usr/share/metainfo/co.lumeqra.crm.metainfo.xml \
-    > "$metainfo_dir/co.lumeqra.crm.metainfo.xml"
-expect "$(cat "$metainfo_dir/co.lumeqra.crm.metainfo.xml")" '<launchable type="desktop-id">co\.lumeqra\.crm\.desktop<' \
+metainfo="$unpacked/usr/share/metainfo/co.lumeqra.crm.metainfo.xml"
+expect "$(<"$metainfo")" '<launchable type="desktop-id">co\.lumeqra\.crm\.desktop<' \
     "the AppStream metadata does not name the desktop entry"
-appstreamcli validate --no-net --pedantic "$metainfo_dir/co.lumeqra.crm.metainfo.xml" \
+appstreamcli validate --no-net --pedantic "$metainfo" \
     || fail "the AppStream metadata does not validate"
 
 lintian --fail-on error --tag-display-limit 0 "$package"

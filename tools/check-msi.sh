@@ -50,17 +50,17 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tables" && (cd "$work" && msidump -t -d "$work/tables" "$package" >/dev/null)
 [[ -s "$work/tables/MsiShortcutProperty.idt" ]] || fail "msidump shows no MsiShortcutProperty table"
 (cd "$work" && msiextract -C files "$package" >/dev/null)
-exe=$(find "$work/files" -name kole_crm.exe | head -1)
+exe=$(find "$work/files" -name kole_crm.exe -print -quit)
 [[ -n $exe ]] || fail "kole_crm.exe not in the cabinet"
 grep -a -q '__ORVEL_BUNDLE_TYPE_VAR_MSI' "$exe" || fail "kole_crm.exe is not stamped MSI"
 # shellcheck source=/dev/null
 source "$build/packaging/package-facts.sh"
 # shellcheck source=tools/msi-assembly.sh
 source "$tools/msi-assembly.sh"
-loader=$(find "$work/files" -name WebView2Loader.dll | head -1)
+loader=$(find "$work/files" -name WebView2Loader.dll -print -quit)
 [[ -n $loader ]] || fail "WebView2Loader.dll not in the cabinet"
 cmp -s "$loader" "$webview2_loader" || fail "WebView2Loader.dll is not the SDK package's loader"
-notice=$(find "$work/files" -name WebView2Loader-NOTICE.txt | head -1)
+notice=$(find "$work/files" -name WebView2Loader-NOTICE.txt -print -quit)
 cmp -s "$notice" "$webview2_notice" || fail "the loader's notice is not the SDK package's NOTICE.txt"
 
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -77,7 +77,8 @@ grep -q -A3 'AppUserModelId\\\\co.lumeqra.crm\]' "$WINEPREFIX/user.reg" || fail 
 grep -q '"DisplayName"="KOLE-CRM"' "$WINEPREFIX/user.reg" || fail "no DisplayName value"
 # wine's registry file doubles each backslash.
 server_key="CLSID\\\\$clsid\\\\LocalServer32]"
-grep -i -F -A3 "$server_key" "$WINEPREFIX/user.reg" | grep -q -F 'KOLE-CRM\\kole_crm.exe' \
+server_entry=$(grep -i -F -A3 "$server_key" "$WINEPREFIX/user.reg" || true)
+grep -q -F 'KOLE-CRM\\kole_crm.exe' <<<"$server_entry" \
     || fail "no LocalServer32 of the toast activator naming the installed executable"
 
 # How many products of this name the installer has on record for the user.

@@ -38,7 +38,8 @@ esac
 
 missing=()
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [[ $status == "install ok installed" ]] || missing+=("$package")
 done
 # Microsoft's SDK packages for the Windows build (tools/windows-sdk/windows-sdk.csproj),
 # restored with the .NET SDK into .sdk/nuget, where the win32 preset reads them. Without

@@ -1,4 +1,5 @@
 #include "bridge/acl/request_origin.h"
+#include "case_name.h"
 #include "config/naming.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         OriginCase { "http://localhost/", hosted, true, false },
         OriginCase { "ipc://localhost/", hosted, true, false },
         // A base URL with an opaque path has no origin to share.
-        OriginCase { "data:text/plain,x", "data:text/plain,x", false, false }));
+        OriginCase { "data:text/plain,x", "data:text/plain,x", false, false }),
+    [](const testing::TestParamInfo<OriginCase>& info) {
+        const OriginCase& c = info.param;
+        const char* verdict = c.local ? "is_local" : "is_remote";
+        return c.register_ipc ? kole::test::case_name(info.index, { c.page, verdict, "with_ipc_scheme" })
+                              : kole::test::case_name(info.index, { c.page, verdict });
+    });
 
 }  // namespace

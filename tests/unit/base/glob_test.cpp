@@ -1,4 +1,5 @@
 #include "base/glob.h"
+#include "case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(GlobMatch, GlobMatchTest,
                              GlobCase { "[*]", "x", false }, GlobCase { "[\xc3\xa9]", "\xc3\xa9", true },
                              // An unclosed "[" is an ordinary character.
                              GlobCase { "[ab", "[ab", true }, GlobCase { "[ab", "a", false },
-                             GlobCase { "main-[0-9]*", "main-12", true }, GlobCase { "main-[0-9]*", "main-x", false }));
+                             GlobCase { "main-[0-9]*", "main-12", true }, GlobCase { "main-[0-9]*", "main-x", false }),
+                         [](const testing::TestParamInfo<GlobCase>& info) {
+                             const GlobCase& c = info.param;
+                             return kole::test::case_name(
+                                 info.index, { c.pattern, c.expected ? "matches" : "misses", c.text });
+                         });
 
 TEST(GlobMatch, LongStarRunsStayFast)
 {

@@ -1,4 +1,5 @@
 #include "base/url_pattern.h"
+#include "case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase { "orvel://localhost/*", { "orvel", none, none, "localhost", "", "/*", none, none } },
         // Without a scheme, the string is a relative pattern.
         SplitCase { "/app/*", { none, none, none, none, none, "/app/*", none, none } },
-        SplitCase { "?q=1", { none, none, none, none, none, none, "q=1", none } }));
+        SplitCase { "?q=1", { none, none, none, none, none, none, "q=1", none } }),
+    [](const testing::TestParamInfo<SplitCase>& info) {
+        return kole::test::case_name(info.index, { info.param.input });
+    });
 
 // The normalized pattern string of each component, as the web platform reports it.
 struct ComponentCase {
@@ -106,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A regexp equal to the segment wildcard is one; any other spelling stays a regexp.
         ComponentCase { "https://h/:a/:b([^\\/]+?)/*", { "https", "*", "*", "h", "", "/:a/:b/*", "*", "*" } },
         ComponentCase { "https://h/:a/:b([^/]+?)/*", { "https", "*", "*", "h", "", "/:a/:b([^/]+?)/*", "*", "*" } },
-        ComponentCase { "https://h?a b'#c d`", { "https", "*", "*", "h", "", "/", "a%20b%27", "c%20d%60" } }));
+        ComponentCase { "https://h?a b'#c d`", { "https", "*", "*", "h", "", "/", "a%20b%27", "c%20d%60" } }),
+    [](const testing::TestParamInfo<ComponentCase>& info) {
+        return kole::test::case_name(info.index, { info.param.input });
+    });
 
 struct MatchCase {
     const char* pattern;
@@ -158,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase { "https://*:*", "https://x:1/", true },
         MatchCase { "https://*", "https://x:1/", false },
         MatchCase { "orvel://localhost/*", "orvel://localhost/index.html", true },
-        MatchCase { "data\\:text/plain,*", "data:text/plain,hello", true }));
+        MatchCase { "data\\:text/plain,*", "data:text/plain,hello", true }),
+    [](const testing::TestParamInfo<MatchCase>& info) {
+        return kole::test::case_name(
+            info.index, { info.param.pattern, info.param.expected ? "matches" : "misses", info.param.url });
+    });
 
 TEST(UrlPatternErrors, RejectsMalformedPatterns)
 {
