@@ -477,6 +477,10 @@ class X11:
         lib.XFree(data)
         return value
 
+    def window_manager_running(self):
+        """Whether a window manager has claimed the screen: it names its check window on the root."""
+        return bool(self._property(self.root, "_NET_SUPPORTING_WM_CHECK", 1, lambda data, count: count))
+
     def iconify(self, window):
         """Asks the window manager to minimise the window, as its minimise button does."""
         self.lib.XIconifyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]

@@ -7,6 +7,8 @@ import shutil
 import subprocess
 import time
 
+from harness import X11
+
 
 class Pointer:
     """Moves the pointer and presses its buttons on a display, as a user would."""
@@ -54,7 +56,20 @@ class WindowManager:
         if program:
             self.process = subprocess.Popen([program, "--sm-disable"], env={"DISPLAY": display.name, "HOME": "/tmp"},
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            time.sleep(1)
+            self._wait_until_managing(display)
+
+    def _wait_until_managing(self, display):
+        """Returns once the window manager has claimed the screen, so that the first window
+        a test maps is already managed; a busy machine may take seconds to start it."""
+        x11 = X11(display)
+        try:
+            deadline = time.monotonic() + 60
+            while not x11.window_manager_running():
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    raise RuntimeError("the window manager did not start")
+                time.sleep(0.05)
+        finally:
+            x11.close()
 
     @property
     def running(self):

@@ -21,13 +21,22 @@ class LauncherMonitor:
             ["dbus-monitor", "--address", bus.address,
              "type='signal',interface='com.canonical.Unity.LauncherEntry',member='Update'"],
             stdout=self._output, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)  # the match rule is in place before the shell starts
+        # The monitor is in place once it has given up its own name, which it does right
+        # after the bus made it a monitor; only then may the shell start.
+        deadline = time.monotonic() + 60
+        while "member=NameLost" not in self._text():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise RuntimeError("dbus-monitor did not become a monitor")
+            time.sleep(0.05)
+
+    def _text(self):
+        self._output.flush()
+        with open(self.path) as handle:
+            return handle.read()
 
     def updates(self):
         """Each Update as (application, {property: value})."""
-        self._output.flush()
-        with open(self.path) as handle:
-            text = handle.read()
+        text = self._text()
         found = []
         for block in ("\n" + text).split("\nsignal ")[1:]:
             if "member=Update" not in block.splitlines()[0]:
