@@ -442,6 +442,10 @@ void apply_settings(ICoreWebView2* webview, const WebViewSettings& wanted)
         five->put_IsPinchZoomEnabled(wanted.zoom_hotkeys);
     if (auto six = settings.query<ICoreWebView2Settings6>())
         six->put_IsSwipeNavigationEnabled(FALSE);
+    // SmartScreen off through the documented switch as well as the browser argument,
+    // which the runtime may drop or change at any time.
+    if (auto eight = settings.query<ICoreWebView2Settings8>())
+        eight->put_IsReputationCheckingRequired(FALSE);
     if (auto nine = settings.query<ICoreWebView2Settings9>())
         nine->put_IsNonClientRegionSupportEnabled(TRUE);
 }

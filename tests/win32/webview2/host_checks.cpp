@@ -314,6 +314,10 @@ TEST(WebView2Host, PassesTheEnvironmentItsFolderArgumentsAndLanguage)
     EXPECT_EQ(recorded.bounds.bottom, client.bottom);
     EXPECT_EQ(recorded.visible, TRUE);
     EXPECT_EQ(recorded.allow_external_drop, FALSE);
+    // SmartScreen is off through the documented setting (Microsoft,
+    // ICoreWebView2Settings8::IsReputationCheckingRequired): browser flags "might be
+    // removed or altered at any time" (Microsoft, "WebView2 browser flags").
+    EXPECT_FALSE(standin::reputation_checking_required());
 }
 
 TEST(WebView2Host, IsHiddenWhileTheWindowIsMinimised)
@@ -346,6 +350,7 @@ TEST(WebView2Host, AppliesTheSettingsTable)
         {"IsPinchZoomEnabled", FALSE},
         {"IsSwipeNavigationEnabled", FALSE},
         {"IsNonClientRegionSupportEnabled", TRUE},
+        {"IsReputationCheckingRequired", FALSE},
     };
     // Accelerator keys, the user agent and the rest stay at the runtime's defaults.
     EXPECT_EQ(standin::recorded().settings, expected);

@@ -1039,6 +1039,13 @@ bool raise_new_window(const std::wstring& uri, bool* gave_window)
     return args->handled;
 }
 
+bool reputation_checking_required()
+{
+    const auto& settings = world().recorded.settings;
+    auto found = settings.find("IsReputationCheckingRequired");
+    return found == settings.end() || found->second;
+}
+
 COREWEBVIEW2_PERMISSION_STATE raise_permission_requested(const std::wstring& uri, COREWEBVIEW2_PERMISSION_KIND kind)
 {
     if (!world().on_permission)

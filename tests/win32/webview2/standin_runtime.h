@@ -134,6 +134,11 @@ KOLE_STANDIN_API std::shared_ptr<NotificationRecord> raise_notification(const Ra
 KOLE_STANDIN_API void request_notification_close(const NotificationRecord& record);
 // Returns whether the host marked the request handled and what it gave as new window.
 KOLE_STANDIN_API bool raise_new_window(const std::wstring& uri, bool* gave_window);
+// Whether SmartScreen checks what the web view loads: the runtime's default unless the
+// host turned IsReputationCheckingRequired off (ICoreWebView2Settings8). The browser
+// argument that names it is not honoured: browser flags "might be removed or altered at
+// any time" (Microsoft, "WebView2 browser flags").
+KOLE_STANDIN_API bool reputation_checking_required();
 KOLE_STANDIN_API void raise_window_close_requested();
 // Returns the state the host gave the request (DEFAULT: left to the runtime).
 KOLE_STANDIN_API COREWEBVIEW2_PERMISSION_STATE raise_permission_requested(
