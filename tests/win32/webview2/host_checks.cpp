@@ -991,6 +991,9 @@ HRESULT drag_file_onto(HWND target)
     return DoDragDrop(&file, &source, DROPEFFECT_COPY, &effect);
 }
 
+// The stand-in's windows are in this process. The real runtime's window in windowed
+// hosting is its browser process's, which this cannot show: README, "Files dropped on
+// the page", and the real-machine check-list.
 TEST(WebView2Host, FilesDroppedOnTheRuntimesWindowsReachTheShell)
 {
     ShellWindow shell;
