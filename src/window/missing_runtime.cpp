@@ -1,5 +1,7 @@
 #include "window/missing_runtime.h"
 
+#include <cstdio>
+
 namespace kole::window {
 
 std::string missing_runtime_dialog_content(std::string_view download_url, LinkMarkup markup)
@@ -22,9 +24,32 @@ std::string runtime_failure_dialog_content(std::string_view reason)
     return "The web view could not be started.\n\n" + std::string(reason);
 }
 
-Error runtime_missing_error()
+RuntimeLookup runtime_lookup(std::int32_t code, bool has_version)
 {
-    return Error("runtime error: " + std::string(missing_runtime_failure));
+    if (code == runtime_not_found_code)
+        return RuntimeLookup::missing;
+    if (code < 0)
+        return RuntimeLookup::failed;
+    // Older loaders said "none" with success and no version.
+    return has_version ? RuntimeLookup::found : RuntimeLookup::missing;
+}
+
+std::string hresult_code(std::int32_t code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+Error runtime_missing_error(std::int32_t code)
+{
+    return Error("runtime error: " + std::string(missing_runtime_failure) + " (" + hresult_code(code) + ")");
+}
+
+Error runtime_lookup_error(std::string_view system_text, std::int32_t code)
+{
+    return webview2_error("the runtime could not be looked up: " + std::string(system_text) + " ("
+                          + hresult_code(code) + ")");
 }
 
 Error webview2_error(std::string_view system_text)

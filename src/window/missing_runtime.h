@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,21 @@ std::string missing_runtime_dialog_content(std::string_view download_url, LinkMa
 // missing runtime (no markup: `reason` is shown as it is).
 std::string runtime_failure_dialog_content(std::string_view reason);
 
+// What the loader's version lookup (GetAvailableCoreWebView2BrowserVersionString) said.
+// Only "not found" means that no runtime is installed for this user; any other failure
+// (a runtime folder it cannot read, a policy naming a broken one) is an error of its
+// own, which the missing-runtime dialog would misreport.
+enum class RuntimeLookup { found, missing, failed };
+inline constexpr std::int32_t runtime_not_found_code = static_cast<std::int32_t>(0x80070002);
+RuntimeLookup runtime_lookup(std::int32_t code, bool has_version);
+
+// "0x80070005": the code as the caller can look it up.
+std::string hresult_code(std::int32_t code);
+
 // The failures of web view creation, as setup reports them after "Failed to setup app: ".
-Error runtime_missing_error();
+// Those of the version lookup end with the loader's code.
+Error runtime_missing_error(std::int32_t code);
+Error runtime_lookup_error(std::string_view system_text, std::int32_t code);
 Error webview2_error(std::string_view system_text);
 
 }  // namespace kole::window

@@ -13,6 +13,8 @@
 #include "window/startup_scripts.h"
 #include "window/webview2_forms.h"
 
+#include <kole/embedded_scripts.h>
+
 #include <commctrl.h>
 #include <shlwapi.h>
 
@@ -442,6 +444,10 @@ void apply_settings(ICoreWebView2* webview, const WebViewSettings& wanted)
         five->put_IsPinchZoomEnabled(wanted.zoom_hotkeys);
     if (auto six = settings.query<ICoreWebView2Settings6>())
         six->put_IsSwipeNavigationEnabled(FALSE);
+    // SmartScreen off through the documented switch as well as the browser argument,
+    // which the runtime may drop or change at any time.
+    if (auto eight = settings.query<ICoreWebView2Settings8>())
+        eight->put_IsReputationCheckingRequired(FALSE);
     if (auto nine = settings.query<ICoreWebView2Settings9>())
         nine->put_IsNonClientRegionSupportEnabled(TRUE);
 }
@@ -544,7 +550,8 @@ Result<void> register_handlers(const StatePtr& state)
     registrations.check("add_NewWindowRequested", webview->add_NewWindowRequested(
         handler_of<ICoreWebView2NewWindowRequestedEventHandler>(state,
             [](const StatePtr&, ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-                // Handled without a new web view: nothing opens, window.open gives null.
+                // Handled without a new web view: nothing opens. window.open's answer
+                // is the start-up script's null, not the runtime's dummy window.
                 args->put_Handled(TRUE);
                 return S_OK;
             }).get(),
@@ -621,6 +628,9 @@ Result<void> register_handlers(const StatePtr& state)
         &token));
     for (std::size_t i = 1; i < state->options.scripts.size(); ++i)
         add_script(webview, state->options.scripts[i], registrations);
+    // The runtime answers a handled new-window request with a dummy window object; this
+    // makes window.open give null in every frame (see the script).
+    add_script(webview, {std::string(scripts::window_open_webview2), false}, registrations);
     return registrations.outcome();
 }
 

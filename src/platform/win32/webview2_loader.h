@@ -23,8 +23,9 @@ public:
     // text when it cannot be loaded or lacks an entry point.
     static Result<EnvironmentFactory> load(const std::filesystem::path& executable_folder);
 
-    // The version of the runtime the loader would start, or nothing when it finds
-    // none installed for this user. `failure` receives the loader's code otherwise.
+    // The version of the runtime the loader would start, or nothing. `failure`
+    // receives the loader's code: HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when it finds
+    // none for this user, another failure when it found one it cannot read.
     std::optional<std::wstring> installed_version(HRESULT* failure = nullptr) const;
 
     // Starts creating the environment; `handler` receives it on the calling thread's

@@ -1,5 +1,6 @@
 // The WebView2 web view in the main window.
 
+#include "platform/win32/error_text.h"
 #include "platform/win32/missing_runtime_dialog.h"
 #include "platform/win32/text.h"
 #include "platform/win32/webview2_host.h"
@@ -21,10 +22,21 @@ Result<std::unique_ptr<WebView>> Win32Runtime::create_webview(Window& window, We
         show_runtime_failure_dialog(factory.error().message());
         return window::webview2_error(factory.error().message());
     }
-    // The loader alone decides whether a runtime is installed for this user.
-    if (!factory->installed_version()) {
+    // The loader alone decides whether a runtime is installed for this user; a lookup
+    // that fails otherwise says why, not that the runtime is missing.
+    HRESULT lookup = S_OK;
+    const bool has_version = factory->installed_version(&lookup).has_value();
+    switch (window::runtime_lookup(lookup, has_version)) {
+    case window::RuntimeLookup::found:
+        break;
+    case window::RuntimeLookup::missing:
         show_missing_runtime_dialog();
-        return window::runtime_missing_error();
+        return window::runtime_missing_error(lookup);
+    case window::RuntimeLookup::failed: {
+        auto failure = window::runtime_lookup_error(hresult_text(lookup), lookup);
+        show_runtime_failure_dialog(failure.message());
+        return failure;
+    }
     }
 
     auto& main_window = static_cast<Win32Window&>(window);

@@ -27,10 +27,38 @@ TEST(MissingRuntime, DialogTextWithTheDownloadLink)
 
 TEST(MissingRuntime, FailureTextsAsSetupReportsThem)
 {
-    EXPECT_EQ("Failed to setup app: " + runtime_missing_error().message(),
-              "Failed to setup app: runtime error: Could not find the webview runtime, make sure it is installed");
+    EXPECT_EQ("Failed to setup app: " + runtime_missing_error(runtime_not_found_code).message(),
+              "Failed to setup app: runtime error: Could not find the webview runtime, make sure it is installed "
+              "(0x80070002)");
+    EXPECT_EQ(runtime_lookup_error("Access is denied.", static_cast<std::int32_t>(0x80070005)).message(),
+              "failed to create webview: WebView2 error: the runtime could not be looked up: Access is denied. "
+              "(0x80070005)");
     EXPECT_EQ(webview2_error("Access is denied.").message(),
               "failed to create webview: WebView2 error: Access is denied.");
+}
+
+// GetAvailableCoreWebView2BrowserVersionString answers HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+// when no runtime is installed (Microsoft, "WebView2 Win32 C++ Globals",
+// learn.microsoft.com/microsoft-edge/webview2/reference/win32/webview2-idl); any
+// other failure is its own error.
+TEST(MissingRuntime, OnlyNotFoundMeansThatTheRuntimeIsMissing)
+{
+    struct Case {
+        std::uint32_t code;
+        bool has_version;
+        RuntimeLookup expected;
+    } cases[] = {
+        {0x00000000, true, RuntimeLookup::found},
+        {0x80070002, false, RuntimeLookup::missing},
+        {0x00000000, false, RuntimeLookup::missing},  // an older loader's "none"
+        {0x80070005, false, RuntimeLookup::failed},   // E_ACCESSDENIED
+        {0x80070714, false, RuntimeLookup::failed},   // a client library without its version record
+        {0x80070003, false, RuntimeLookup::failed},   // path not found: not the loader's "none"
+        {0x80004005, true, RuntimeLookup::failed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runtime_lookup(static_cast<std::int32_t>(c.code), c.has_version), c.expected) << hresult_code(
+            static_cast<std::int32_t>(c.code));
 }
 
 TEST(MissingRuntime, AFailedStartSaysWhyAndNeverThatTheRuntimeIsMissing)

@@ -23,6 +23,7 @@
 #include "window/startup_scripts.h"
 
 #include <gtest/gtest.h>
+#include <kole/embedded_scripts.h>
 
 #include <chrono>
 #include <cstdio>
@@ -314,6 +315,10 @@ TEST(WebView2Host, PassesTheEnvironmentItsFolderArgumentsAndLanguage)
     EXPECT_EQ(recorded.bounds.bottom, client.bottom);
     EXPECT_EQ(recorded.visible, TRUE);
     EXPECT_EQ(recorded.allow_external_drop, FALSE);
+    // SmartScreen is off through the documented setting (Microsoft,
+    // ICoreWebView2Settings8::IsReputationCheckingRequired): browser flags "might be
+    // removed or altered at any time" (Microsoft, "WebView2 browser flags").
+    EXPECT_FALSE(standin::reputation_checking_required());
 }
 
 TEST(WebView2Host, IsHiddenWhileTheWindowIsMinimised)
@@ -346,6 +351,7 @@ TEST(WebView2Host, AppliesTheSettingsTable)
         {"IsPinchZoomEnabled", FALSE},
         {"IsSwipeNavigationEnabled", FALSE},
         {"IsNonClientRegionSupportEnabled", TRUE},
+        {"IsReputationCheckingRequired", FALSE},
     };
     // Accelerator keys, the user agent and the rest stay at the runtime's defaults.
     EXPECT_EQ(standin::recorded().settings, expected);
@@ -372,13 +378,14 @@ TEST(WebView2Host, WiresHandlersScriptsAndFiltersInOrder)
         "add_WebResourceRequested",
         "AddScriptToExecuteOnDocumentCreated",
         "AddScriptToExecuteOnDocumentCreated",
+        "AddScriptToExecuteOnDocumentCreated",
         "Navigate https://crm.lumeqra.co/",
         "put_IsVisible",
         "MoveFocus",
     };
     EXPECT_EQ(wiring(standin::recorded().calls), expected);
     const auto& scripts = standin::recorded().scripts;
-    ASSERT_EQ(scripts.size(), 3u);
+    ASSERT_EQ(scripts.size(), 4u);
     // The runtime runs them in child frames too: those for the top document alone do
     // nothing there (the guard itself runs under node in script.top_document_only_test).
     EXPECT_EQ(scripts[0], to_utf16(window::top_document_only(window::message_post_shim(WebEngine::webview2))));
@@ -388,6 +395,7 @@ TEST(WebView2Host, WiresHandlersScriptsAndFiltersInOrder)
         << scripts[0];
     EXPECT_EQ(scripts[1], to_utf16(window::top_document_only("window.second = 2;")));
     EXPECT_EQ(scripts[2], L"window.third = 3;") << "a script meant for every frame runs unguarded";
+    EXPECT_EQ(scripts[3], to_utf16(scripts::window_open_webview2)) << "window.open's script runs in every frame";
 }
 
 TEST(WebView2Host, OlderRuntimesGetThePlainFiltersAndKeepTheirDefaults)
@@ -690,7 +698,7 @@ TEST(WebView2Host, AChildFrameGetsNoBridgeAndIsNeverHeardAsTheTopDocument)
     const int frame = standin::create_child_frame(L"inbox");
     ASSERT_EQ(standin::recorded().child_frame_runs.size(), 1u);
     const auto& run = standin::recorded().child_frame_runs[0];
-    ASSERT_EQ(run.size(), host_fixture.scripts.size());
+    ASSERT_EQ(run.size(), host_fixture.scripts.size() + 1) << "the bridge's scripts and window.open's";
     {
         // The key first, then each script as the frame's document ran it.
         std::ofstream out("child_frame_run.bin", std::ios::binary | std::ios::trunc);
@@ -870,9 +878,19 @@ TEST(WebView2Host, SwallowsNewWindowsAndPassesOnThePagesOwnEvents)
     auto fixture = created();
     ASSERT_TRUE(fixture);
 
-    bool gave_window = true;
-    EXPECT_TRUE(standin::raise_new_window(L"https://elsewhere.example/", &gave_window));
-    EXPECT_FALSE(gave_window);
+    // A request the host marks handled without a new web view opens nothing, and the
+    // runtime then answers window.open with a dummy window object (Microsoft,
+    // ICoreWebView2NewWindowRequestedEventArgs::put_Handled); only a request with
+    // "noopener" is answered null (HTML's window open steps). The host's start-up script,
+    // run in every frame, makes every window.open such a request (its run under node is
+    // script.window_open_test).
+    EXPECT_EQ(standin::raise_new_window(L"https://elsewhere.example/"), standin::OpenedWindow::dummy)
+        << "a link to a new window opens nothing";
+    EXPECT_EQ(standin::raise_new_window(L"https://elsewhere.example/", L"noopener"), standin::OpenedWindow::null);
+    const auto& scripts = standin::recorded().scripts;
+    EXPECT_NE(std::find(scripts.begin(), scripts.end(), to_utf16(scripts::window_open_webview2)), scripts.end())
+        << "window.open is not made a request with noopener in every frame";
+    EXPECT_TRUE(standin::recorded().navigations.size() == 1) << "only the start address";
 
     EXPECT_FALSE(standin::raise_navigation_starting(L"https://crm.lumeqra.co/next"));
     EXPECT_TRUE(standin::raise_navigation_starting(L"https://blocked.example/"));
@@ -973,6 +991,9 @@ HRESULT drag_file_onto(HWND target)
     return DoDragDrop(&file, &source, DROPEFFECT_COPY, &effect);
 }
 
+// The stand-in's windows are in this process. The real runtime's window in windowed
+// hosting is its browser process's, which this cannot show: README, "Files dropped on
+// the page", and the real-machine check-list.
 TEST(WebView2Host, FilesDroppedOnTheRuntimesWindowsReachTheShell)
 {
     ShellWindow shell;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <deque>
 #include <functional>
 #include <string>
@@ -1029,14 +1030,27 @@ void request_notification_close(const NotificationRecord& record)
         notification->on_close->Invoke(notification, nullptr);
 }
 
-bool raise_new_window(const std::wstring& uri, bool* gave_window)
+OpenedWindow raise_new_window(const std::wstring& uri, const std::wstring& features)
 {
-    if (!world().on_new_window)
-        return false;
     Ref<NewWindow> args(new NewWindow(uri));
-    world().on_new_window->Invoke(world().webview.pointer, args.pointer);
-    *gave_window = args->gave_window;
-    return args->handled;
+    if (world().on_new_window)
+        world().on_new_window->Invoke(world().webview.pointer, args.pointer);
+    if (args->gave_window)
+        return OpenedWindow::given;
+    if (!args->handled)
+        return OpenedWindow::popup;
+    std::wstring lower;
+    for (wchar_t c : features)
+        lower += static_cast<wchar_t>(std::towlower(c));
+    const bool no_opener = lower.find(L"noopener") != std::wstring::npos || lower.find(L"noreferrer") != std::wstring::npos;
+    return no_opener ? OpenedWindow::null : OpenedWindow::dummy;
+}
+
+bool reputation_checking_required()
+{
+    const auto& settings = world().recorded.settings;
+    auto found = settings.find("IsReputationCheckingRequired");
+    return found == settings.end() || found->second;
 }
 
 COREWEBVIEW2_PERMISSION_STATE raise_permission_requested(const std::wstring& uri, COREWEBVIEW2_PERMISSION_KIND kind)

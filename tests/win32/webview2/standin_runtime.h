@@ -132,8 +132,19 @@ struct NotificationRecord {
 KOLE_STANDIN_API std::shared_ptr<NotificationRecord> raise_notification(const RaisedNotification& notification);
 // The notification's CloseRequested (the page's close()).
 KOLE_STANDIN_API void request_notification_close(const NotificationRecord& record);
-// Returns whether the host marked the request handled and what it gave as new window.
-KOLE_STANDIN_API bool raise_new_window(const std::wstring& uri, bool* gave_window);
+// What the opener's window.open gets for a new-window request, as the runtime decides
+// (Microsoft, ICoreWebView2NewWindowRequestedEventArgs::put_Handled and put_NewWindow):
+// the new web view's window when the host gave one; when it only marked the request
+// handled, a dummy window object (no window loads), or null for a request with
+// "noopener" or "noreferrer" (HTML's window open steps); else a popup of the runtime's.
+enum class OpenedWindow { given, dummy, null, popup };
+// The page's window.open(uri, "_blank", features), or a link to a new window (no features).
+KOLE_STANDIN_API OpenedWindow raise_new_window(const std::wstring& uri, const std::wstring& features = L"");
+// Whether SmartScreen checks what the web view loads: the runtime's default unless the
+// host turned IsReputationCheckingRequired off (ICoreWebView2Settings8). The browser
+// argument that names it is not honoured: browser flags "might be removed or altered at
+// any time" (Microsoft, "WebView2 browser flags").
+KOLE_STANDIN_API bool reputation_checking_required();
 KOLE_STANDIN_API void raise_window_close_requested();
 // Returns the state the host gave the request (DEFAULT: left to the runtime).
 KOLE_STANDIN_API COREWEBVIEW2_PERMISSION_STATE raise_permission_requested(

@@ -78,21 +78,33 @@ class FailingRuntime(unittest.TestCase):
         self.assertTrue(lines[0].startswith(failure), repr(text))
         return lines[0][len(failure):]
 
+    # The loader's version lookup answers HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) when it
+    # finds no runtime (Microsoft, "WebView2 Win32 C++ Globals",
+    # GetAvailableCoreWebView2BrowserVersionString); a runtime folder it cannot read is
+    # another failure, shown as what it is. Every failure ends with its code.
     def test_each_failure_shows_the_dialog_then_exits_101(self):
+        no_library = lambda path: None
+        lookup_failure = WEBVIEW2_FAILURE + "the runtime could not be looked up: "
         cases = [
+            ("no runtime in the folder", no_library, {}, MISSING, " (0x80070002)"),
             ("environment creation fails", lambda path: shutil.copy(STANDIN, path),
-             {"KOLE_STANDIN_ENVIRONMENT_RESULT": "80070005"}, WEBVIEW2_FAILURE),  # E_ACCESSDENIED
-            ("client library cannot be loaded", not_a_library, {}, MISSING),
-            ("client library lacks the entry point", lambda path: shutil.copy(PROBE, path), {}, MISSING),
+             {"KOLE_STANDIN_ENVIRONMENT_RESULT": "80070005"}, WEBVIEW2_FAILURE, None),  # E_ACCESSDENIED
+            # ERROR_RESOURCE_DATA_NOT_FOUND: the loader reads the runtime's version record.
+            ("client library cannot be loaded", not_a_library, {}, lookup_failure, "(0x80070714)"),
+            ("client library without a version record", lambda path: shutil.copy(PROBE, path), {},
+             lookup_failure, "(0x80070714)"),
         ]
-        for name, write_library, extra_environment, failure in cases:
+        for name, write_library, extra_environment, failure, code in cases:
             with self.subTest(name):
                 rest = self.check(run_with_client_library(write_library, extra_environment), failure)
-                if failure == WEBVIEW2_FAILURE:
+                if failure == MISSING:
+                    self.assertEqual(rest, code)
+                elif code:
+                    self.assertTrue(rest.endswith(" " + code), repr(rest))
+                    self.assertNotIn("unknown error", rest)  # the system has a text for this code
+                else:
                     self.assertTrue(rest.strip())
                     self.assertNotIn("0x80070005", rest)  # the system has a text for this code
-                else:
-                    self.assertEqual(rest, "")
 
     def test_a_shell_without_its_loader_says_so_not_that_the_runtime_is_missing(self):
         rest = self.check(run_without_loader(), WEBVIEW2_FAILURE)
