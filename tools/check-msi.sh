@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows installer: its tables hold the stamped executable, Microsoft's
 # WebView2Loader.dll (the SDK package's own file) with its licence notice, the Start-menu
-# shortcut with its AppUserModel ID and toast activator CLSID, the ID's registration and
-# the activator's local server; then, in a fresh wine prefix, a silent install puts the
+# shortcut with its AppUserModel ID and toast activator CLSID, the ID's registration (with
+# a PNG icon and the activator's CLSID) and the activator's local server; then, in a fresh wine prefix, a silent install puts the
 # files and registry values in place, the same version rebuilt replaces it (one product
 # stays), a next version
 # built here replaces it (one product stays, with the new executable), the package
@@ -34,11 +34,16 @@ expect "$property" $'\tStartMenuShortcut\t\\{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F
     "the shortcut has no AppUserModel ID"
 expect "$registry" $'\t1\tSoftware\\\\Classes\\\\AppUserModelId\\\\co\\.lumeqra\\.crm\\\\?\tDisplayName\tKOLE-CRM\t' \
     "no DisplayName registration"
-expect "$registry" $'\tIconUri\t' "no IconUri registration"
+expect "$registry" $'\tIconUri\t\\[INSTALLDIR\\]co\\.lumeqra\\.crm\\.png\t' "no IconUri naming the installed PNG"
+expect "$files" $'[\t|]co\\.lumeqra\\.crm\\.png\t' "no co.lumeqra.crm.png"
 # The toast activator's CLSID, as the program defines it.
 clsid=$(grep -o -E '"\{[0-9A-F-]{36}\}"' "$tools/../src/config/identity.h" | tr -d '"')
 [[ -n $clsid ]] || fail "no toast activator CLSID in src/config/identity.h"
 clsid_re=$(sed 's/[{}]/\\&/g' <<<"$clsid")
+# Windows keeps the identity's toasts in the notification centre only when it names its
+# COM activator ("Send a local toast notification from other types of unpackaged apps").
+expect "$registry" $'\t1\tSoftware\\\\Classes\\\\AppUserModelId\\\\co\\.lumeqra\\.crm\\\\?\tCustomActivator\t'"$clsid_re"$'\t' \
+    "no CustomActivator registration"
 expect "$property" $'\tStartMenuShortcut\t\\{9F4C2855-9F79-4B39-A8D0-E1D42DE1D5F3\\} 26\t'"$clsid_re" \
     "the shortcut has no toast activator CLSID"
 expect "$registry" $'\t1\tSoftware\\\\Classes\\\\CLSID\\\\'"$clsid_re"$'\\\\LocalServer32\\\\?\t\t"\\[INSTALLDIR\\]kole_crm\\.exe"\t' \
@@ -75,6 +80,10 @@ wineserver -w
 [[ -f "$menu/KOLE-CRM.lnk" ]] || fail "no Start-menu shortcut"
 grep -q -A3 'AppUserModelId\\\\co.lumeqra.crm\]' "$WINEPREFIX/user.reg" || fail "no AppUserModelId key"
 grep -q '"DisplayName"="KOLE-CRM"' "$WINEPREFIX/user.reg" || fail "no DisplayName value"
+grep -q -i -F "\"CustomActivator\"=\"$clsid\"" "$WINEPREFIX/user.reg" || fail "no CustomActivator value"
+grep -q -F 'KOLE-CRM\\co.lumeqra.crm.png"' "$WINEPREFIX/user.reg" || fail "IconUri does not name the installed PNG"
+cmp -s "$programs/KOLE-CRM/co.lumeqra.crm.png" "$build/src/platform/win32/kole_crm.png" \
+    || fail "the installed icon is not the build's PNG"
 # wine's registry file doubles each backslash.
 server_key="CLSID\\\\$clsid\\\\LocalServer32]"
 server_entry=$(grep -i -F -A3 "$server_key" "$WINEPREFIX/user.reg" || true)

@@ -13,14 +13,16 @@ assemble_msi() {
     # it runs in / with every path relative to it.
     # The paths are made relative to / here, before the move, as the caller gave them
     # relative to its own folder.
-    local exe_source icon_source loader_source notice_source output wxs
+    local exe_source icon_source icon_png_source loader_source notice_source output wxs
     exe_source=$(realpath --relative-to=/ "$exe")
     loader_source=$(realpath --relative-to=/ "$webview2_loader")
     notice_source=$(realpath --relative-to=/ "$webview2_notice")
     icon_source=$(realpath --relative-to=/ "$build/src/platform/win32/kole_crm.ico")
+    icon_png_source=$(realpath --relative-to=/ "$build/src/platform/win32/kole_crm.png")
     output=$(realpath --relative-to=/ "$package")
     wxs=$(realpath --relative-to=/ "$sources/kole_crm.wxs")
     (cd / && wixl -a x64 -D Version="$msi_version" -D ExeSource="$exe_source" -D IconSource="$icon_source" \
+                  -D IconPngSource="$icon_png_source" \
                   -D LoaderSource="$loader_source" -D LoaderNoticeSource="$notice_source" \
                   -o "$output" "$wxs") >&2
     local table

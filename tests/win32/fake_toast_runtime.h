@@ -14,6 +14,8 @@
 #include <winstring.h>
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -49,6 +51,8 @@ struct ActivationFactory : IActivationFactory {
 struct ToastRecord;
 inline ToastRecord* current_record = nullptr;
 void record_document(ToastRecord& record, std::wstring document);
+class Toast;
+void leave_popup(ToastRecord& record, Toast* toast, std::optional<winrt::ToastDismissalReason> reason);
 
 class XmlDocument final : public Inspectable<winrt::IXmlDocument, winrt::IXmlDocumentIO> {
 public:
@@ -86,8 +90,14 @@ class Toast final : public Inspectable<winrt::IToastNotification, winrt::IToastN
 public:
     enum Event { activated, dismissed, failed };
 
-    // `refuse_failed`: what add_Failed answers instead of attaching.
-    explicit Toast(HRESULT refuse_failed = S_OK) : m_refuse_failed(refuse_failed) {}
+    // `refuse_failed`: what add_Failed answers instead of attaching; `tag_limit`: the
+    // longest Tag and Group the played build of Windows takes.
+    explicit Toast(ToastRecord* record = nullptr, HRESULT refuse_failed = S_OK, std::size_t tag_limit = 64)
+        : m_record(record)
+        , m_refuse_failed(refuse_failed)
+        , m_tag_limit(tag_limit)
+    {
+    }
 
     HRESULT STDMETHODCALLTYPE add_Dismissed(winrt::DismissedHandler* handler, EventRegistrationToken* token) override
     {
@@ -113,9 +123,13 @@ public:
     }
     HRESULT STDMETHODCALLTYPE remove_Failed(EventRegistrationToken token) override { return remove(failed, token); }
 
+    // "ToastNotification.Tag Property" and "ToastNotification.Group Property": at most
+    // 16 characters before build 15063, 64 from it; an empty tag is refused.
     HRESULT STDMETHODCALLTYPE put_Tag(HSTRING tag) override
     {
         std::lock_guard lock(m_mutex);
+        if (WindowsGetStringLen(tag) == 0 || WindowsGetStringLen(tag) > m_tag_limit)
+            return E_INVALIDARG;
         m_tag = text_of(tag);
         m_tag_set = true;
         return S_OK;
@@ -123,6 +137,8 @@ public:
     HRESULT STDMETHODCALLTYPE put_Group(HSTRING group) override
     {
         std::lock_guard lock(m_mutex);
+        if (WindowsGetStringLen(group) > m_tag_limit)
+            return E_INVALIDARG;
         m_group = text_of(group);
         return S_OK;
     }
@@ -146,6 +162,8 @@ public:
         case activated:
             return static_cast<winrt::ActivatedHandler*>(target.get())->Invoke(this, nullptr);
         case dismissed: {
+            if (m_record)
+                leave_popup(*m_record, this, reason);
             auto arguments = reason ? ComPtr<winrt::IToastDismissedEventArgs>::adopt(
                                           make_com_object<DismissedEventArgs>(*reason))
                                     : nullptr;
@@ -186,7 +204,9 @@ private:
         return S_OK;
     }
 
+    ToastRecord* const m_record;
     const HRESULT m_refuse_failed;
+    const std::size_t m_tag_limit;
     mutable std::mutex m_mutex;
     ComPtr<IUnknown> m_handlers[3];
     std::wstring m_tag;
@@ -207,6 +227,7 @@ struct ToastRecord {
     std::mutex mutex;
     HRESULT show_result = S_OK;
     HRESULT refuse_failed_handler = S_OK;
+    std::uint32_t windows_build = 26100;  // the build of Windows the fakes play
     std::function<void()> during_show;  // runs inside Show, as a racing thread would
     std::wstring missing_class;  // a class the fake system does not know
     std::vector<ComPtr<Toast>> toasts;  // in the order they were made
@@ -215,7 +236,57 @@ struct ToastRecord {
     std::vector<std::wstring> notifier_ids;
     std::vector<HistoryRemoval> removals;
     std::vector<std::wstring> documents;  // as LoadXml got them
+    // The notification centre: the toasts shown and not yet gone from it.
+    struct Listed {
+        Toast* toast;
+        std::wstring application_id;
+        bool on_popup = true;
+    };
+    std::vector<Listed> centre;
+    // Where the identities' keys (Software\Classes\AppUserModelId\<id>) are read, or
+    // null for identities that name their activator.
+    HKEY identities = nullptr;
+
+    bool listed(const Toast* toast)
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& entry : centre)
+            if (entry.toast == toast)
+                return true;
+        return false;
+    }
 };
+
+// "Send a local toast notification from other types of unpackaged apps": a toast of an
+// identity whose key names no COM activator (CustomActivator) is not kept in the
+// notification centre once its popup is gone. A toast dismissed from its popup stays
+// there, as on current Windows; dismissed in the notification centre, it is gone.
+inline bool names_activator(const ToastRecord& record, const std::wstring& application_id)
+{
+    if (!record.identities)
+        return true;
+    const std::wstring key = L"Software\\Classes\\AppUserModelId\\" + application_id;
+    DWORD size = 0;
+    return RegGetValueW(record.identities, key.c_str(), L"CustomActivator", RRF_RT_REG_SZ, nullptr, nullptr, &size)
+               == ERROR_SUCCESS
+        && size > sizeof(wchar_t);
+}
+
+inline void leave_popup(ToastRecord& record, Toast* toast, std::optional<winrt::ToastDismissalReason> reason)
+{
+    std::lock_guard lock(record.mutex);
+    for (auto at = record.centre.begin(); at != record.centre.end(); ++at) {
+        if (at->toast != toast)
+            continue;
+        const bool kept = at->on_popup && reason && *reason != winrt::ToastDismissalReason::application_hidden
+            && names_activator(record, at->application_id);
+        if (kept)
+            at->on_popup = false;
+        else
+            record.centre.erase(at);
+        return;
+    }
+}
 
 inline void record_document(ToastRecord& record, std::wstring document)
 {
@@ -225,16 +296,29 @@ inline void record_document(ToastRecord& record, std::wstring document)
 
 class Notifier final : public Inspectable<winrt::IToastNotifier> {
 public:
-    explicit Notifier(ToastRecord& record) : m_record(record) {}
+    Notifier(ToastRecord& record, std::wstring application_id)
+        : m_record(record)
+        , m_application_id(std::move(application_id))
+    {
+    }
     HRESULT STDMETHODCALLTYPE Show(winrt::IToastNotification* toast) override
     {
         std::function<void()> during_show;
         HRESULT result;
         {
             std::lock_guard lock(m_record.mutex);
-            m_record.shown.push_back(static_cast<Toast*>(toast));
+            auto* shown = static_cast<Toast*>(toast);
+            m_record.shown.push_back(shown);
             during_show = m_record.during_show;
             result = m_record.show_result;
+            if (SUCCEEDED(result)) {
+                // A toast with the same tag and group takes the older one's place.
+                std::erase_if(m_record.centre, [&](const ToastRecord::Listed& listed) {
+                    return listed.application_id == m_application_id && listed.toast->tag() == shown->tag()
+                        && listed.toast->group() == shown->group();
+                });
+                m_record.centre.push_back({shown, m_application_id});
+            }
         }
         if (during_show)
             during_show();
@@ -249,6 +333,7 @@ public:
 
 private:
     ToastRecord& m_record;
+    const std::wstring m_application_id;
 };
 
 class History final : public Inspectable<winrt::IToastNotificationHistory> {
@@ -258,6 +343,10 @@ public:
     {
         std::lock_guard lock(m_record.mutex);
         m_record.removals.push_back({text_of(tag), text_of(group), text_of(application_id)});
+        std::erase_if(m_record.centre, [&](const ToastRecord::Listed& listed) {
+            return listed.application_id == text_of(application_id) && listed.toast->tag() == text_of(tag)
+                && listed.toast->group() == text_of(group);
+        });
         return S_OK;
     }
 
@@ -271,7 +360,8 @@ public:
     HRESULT STDMETHODCALLTYPE CreateToastNotification(winrt::IXmlDocument*, winrt::IToastNotification** out) override
     {
         std::lock_guard lock(m_record.mutex);
-        auto toast = ComPtr<Toast>::adopt(make_com_object<Toast>(m_record.refuse_failed_handler));
+        auto toast = ComPtr<Toast>::adopt(
+            make_com_object<Toast>(&m_record, m_record.refuse_failed_handler, m_record.windows_build < 15063 ? 16 : 64));
         *out = ComPtr<Toast>(toast).detach();
         m_record.toasts.push_back(std::move(toast));
         return S_OK;
@@ -291,7 +381,7 @@ public:
             std::lock_guard lock(m_record.mutex);
             m_record.notifier_ids.push_back(text_of(application_id));
         }
-        *out = make_com_object<Notifier>(m_record);
+        *out = make_com_object<Notifier>(m_record, text_of(application_id));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_History(winrt::IToastNotificationHistory** out) override

@@ -8,11 +8,15 @@
 //             it for 30 s: another program the person has turned to
 //   state     prints "windows=<count> iconic=<0|1> foreground=<0|1>" for the windows of
 //             the main class with the title
+//   command   waits as `wait` does, then prints the command line the window's process
+//             was started with, read from its process parameters
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 namespace {
@@ -87,12 +91,36 @@ int cover()
     return 0;
 }
 
+// What the process was started with: its PEB's process parameters, read from outside.
+std::wstring command_line_of(HWND window)
+{
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, process_id);
+    if (!process)
+        return L"";
+    std::wstring text;
+    PROCESS_BASIC_INFORMATION basic {};
+    PEB peb {};
+    RTL_USER_PROCESS_PARAMETERS parameters {};
+    if (NT_SUCCESS(NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, nullptr))
+        && ReadProcessMemory(process, basic.PebBaseAddress, &peb, sizeof peb, nullptr)
+        && ReadProcessMemory(process, peb.ProcessParameters, &parameters, sizeof parameters, nullptr)) {
+        text.resize(parameters.CommandLine.Length / sizeof(wchar_t));
+        if (!ReadProcessMemory(process, parameters.CommandLine.Buffer, text.data(), parameters.CommandLine.Length,
+                               nullptr))
+            text.clear();
+    }
+    CloseHandle(process);
+    return text;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: kole_instance_probe wait|minimize|cover|state <title>\n");
+        std::fprintf(stderr, "usage: kole_instance_probe wait|minimize|cover|state|command <title>\n");
         return 2;
     }
     const wchar_t* command = argv[1];
@@ -123,6 +151,10 @@ int wmain(int argc, wchar_t** argv)
             return 1;
         }
         std::printf("minimized\n");
+        return 0;
+    }
+    if (std::wcscmp(command, L"command") == 0) {
+        std::printf("%ls\n", command_line_of(window).c_str());
         return 0;
     }
     std::printf("found\n");

@@ -1,11 +1,9 @@
 // Reaches the program's toast activator the way Windows does for a click in the
-// notification centre: through COM, on the activator's CLSID, from another process.
-// Usage: kole_toast_client reach|activate <launch argument>
-//   reach     makes the activator (as IUnknown) with CoCreateInstance and prints
-//             "reached": wine has no proxy for INotificationActivationCallback, which
-//             Windows itself registers, so no other interface crosses processes there
-//   activate  also calls Activate with the argument and prints "activated"
-//   On failure: "failed <step> 0x<HRESULT>".
+// notification centre: through COM, on the activator's CLSID, from another process, and
+// calls Activate with the launch argument (through the interface's proxy, which the
+// tests register in their wine prefix).
+// Usage: kole_toast_client activate <launch argument>
+//   Prints "activated", or on failure "failed <step> 0x<HRESULT>".
 
 #include "platform/win32/toast_activator.h"
 #include "platform/win32/winrt_toast_abi.h"
@@ -18,9 +16,8 @@
 int wmain(int argc, wchar_t** argv)
 {
     using namespace kole::platform::win32;
-    const bool activate = argc == 3 && std::wcscmp(argv[1], L"activate") == 0;
-    if (argc != 3 || (!activate && std::wcscmp(argv[1], L"reach") != 0)) {
-        std::fprintf(stderr, "usage: kole_toast_client reach|activate <launch argument>\n");
+    if (argc != 3 || std::wcscmp(argv[1], L"activate") != 0) {
+        std::fprintf(stderr, "usage: kole_toast_client activate <launch argument>\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -30,12 +27,6 @@ int wmain(int argc, wchar_t** argv)
     if (FAILED(result)) {
         std::printf("failed CoCreateInstance 0x%08lx\n", static_cast<unsigned long>(result));
         return 1;
-    }
-    if (!activate) {
-        object->Release();
-        CoUninitialize();
-        std::printf("reached\n");
-        return 0;
     }
     winrt::INotificationActivationCallback* activator = nullptr;
     result = object->QueryInterface(winrt::INotificationActivationCallback::iid, reinterpret_cast<void**>(&activator));

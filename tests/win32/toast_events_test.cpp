@@ -2,11 +2,13 @@
 // their events go, the dismissal's reason, clicks through the activator, Tag and Group,
 // withdrawal, and the bounded set of live toasts.
 
+#include "config/identity.h"
 #include "fake_toast_runtime.h"
 #include "notification/toast_tag.h"
 #include "platform/win32/text.h"
 #include "platform/win32/toast_activator.h"
 #include "platform/win32/toast_delivery_windows.h"
+#include "platform/win32/toast_identity_registration.h"
 #include "platform/win32/toast_launch.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 #include <objbase.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -96,7 +100,7 @@ TEST_F(ToastEvents, EachHandlerReachesTheSinkOnTheMainThread)
     };
     const Case cases[] = {
         {Toast::activated, winrt::ActivatedHandler::iid, Kind::clicked, 3},
-        {Toast::dismissed, winrt::DismissedHandler::iid, Kind::closed, 0},
+        {Toast::dismissed, winrt::DismissedHandler::iid, Kind::closed, 3},  // in the notification centre
         {Toast::failed, winrt::FailedHandler::iid, Kind::failed, 0},
     };
     const GUID all_iids[] = {winrt::ActivatedHandler::iid, winrt::DismissedHandler::iid, winrt::FailedHandler::iid};
@@ -131,7 +135,7 @@ TEST_F(ToastEvents, EachHandlerReachesTheSinkOnTheMainThread)
         EXPECT_EQ(m_event_threads[1], main_thread);
         EXPECT_EQ(shown.attached(), c.handlers_after);
     }
-    EXPECT_EQ(m_delivery->live_toasts(), 1u);  // the clicked one
+    EXPECT_EQ(m_delivery->live_toasts(), 2u);  // the clicked one, and the dismissed one in the centre
 }
 
 TEST_F(ToastEvents, ShowOutcomeIsReported)
@@ -191,30 +195,65 @@ TEST_F(ToastEvents, FlushWaitsForToastsHandedToWorkers)
         worker.join();
 }
 
-TEST_F(ToastEvents, EveryToastCarriesATagAndShortGroup)
+// The stand-in plays the limit of "ToastNotification.Tag Property" and
+// "ToastNotification.Group Property": 16 characters before build 15063 (Windows 10
+// 1607, Server 2016), 64 from it. Every tag and group the shell sets fits the older.
+TEST_F(ToastEvents, EveryToastCarriesATagAndGroupEveryBuildTakes)
 {
-    show(1, "deal-1");
-    show(2);
-    ASSERT_TRUE(pump_until(2));
-    EXPECT_EQ(toast(0).tag(), to_utf16(notification::toast_tag("deal-1")));
-    EXPECT_EQ(toast(0).group(), L"crm.lumeqra.co");
-    EXPECT_EQ(toast(1).tag(), L"r0000000000005eed-2");
-    EXPECT_EQ(toast(1).group(), L"crm.lumeqra.co");
-    // The untagged toast replaces nothing: both are followed.
-    EXPECT_EQ(m_delivery->live_toasts(), 2u);
+    struct Case {
+        std::uint32_t build;
+        std::string origin;
+        std::string tag;
+        std::wstring expected_tag;
+        std::wstring expected_group;  // empty: a hashed one, checked for its length
+    };
+    const Case cases[] = {
+        {14393, origin, "deal-1", to_utf16(notification::toast_tag("deal-1")), L"crm.lumeqra.co"},
+        {14393, origin, "", L"r0000000000005-2", L"crm.lumeqra.co"},
+        {14393, "http://127.0.0.1:8000", "", L"r0000000000005-3", L""},
+        {14393, "https://" + std::string(70, 'h') + ".example", "deal-1", to_utf16(notification::toast_tag("deal-1")),
+         L""},
+        {26100, origin, "", L"r0000000000005-5", L"crm.lumeqra.co"},
+    };
+    std::uint64_t id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.origin);
+        m_events.clear();
+        m_record.windows_build = c.build;
+        platform::ToastRequest request {"Deal won", "Body", std::nullopt};
+        request.id = ++id;
+        request.tag = c.tag;
+        request.origin = c.origin;
+        ASSERT_TRUE(m_delivery->show_toast(request));
+        ASSERT_TRUE(pump_until(1));
+        EXPECT_EQ(m_events[0].kind, Kind::shown);
+        auto& shown = toast(id - 1);
+        EXPECT_EQ(shown.tag(), c.expected_tag);
+        if (c.expected_group.empty())
+            EXPECT_EQ(shown.group().size(), 16u) << to_utf8(shown.group());
+        else
+            EXPECT_EQ(shown.group(), c.expected_group);
+    }
+    // The untagged toasts replace nothing: all are followed.
+    EXPECT_EQ(m_delivery->live_toasts(), std::size(cases));
 }
 
+// A toast whose popup timed out, or that the person dismissed from its popup, is listed
+// in the notification centre (the stand-in plays current Windows): it stays followed.
+// Only the timed-out one is still the page's; the dismissed one closed for the page at
+// once. Removed from the notification centre, either ends.
 TEST_F(ToastEvents, DismissalReasonDecidesWhetherTheToastEnds)
 {
     struct Case {
         std::optional<winrt::ToastDismissalReason> reason;
-        bool closed;
+        bool closed;     // the page hears `close` now
+        bool in_centre;  // still followed, listed in the notification centre
     };
     const Case cases[] = {
-        {winrt::ToastDismissalReason::user_canceled, true},
-        {winrt::ToastDismissalReason::application_hidden, true},
-        {winrt::ToastDismissalReason::timed_out, false},  // in the notification centre
-        {std::nullopt, true},                             // no reason to read
+        {winrt::ToastDismissalReason::user_canceled, true, true},
+        {winrt::ToastDismissalReason::application_hidden, true, false},
+        {winrt::ToastDismissalReason::timed_out, false, true},
+        {std::nullopt, true, false},  // no reason to read
     };
     std::uint64_t id = 0;
     for (const auto& c : cases) {
@@ -225,25 +264,115 @@ TEST_F(ToastEvents, DismissalReasonDecidesWhetherTheToastEnds)
         auto& shown = toast(id - 1);
         EXPECT_EQ(shown.fire(Toast::dismissed, c.reason), S_OK);
         pump_until(c.closed ? 2 : 0);
+        ASSERT_EQ(m_events.size(), c.closed ? 2u : 1u);
         if (c.closed) {
-            ASSERT_EQ(m_events.size(), 2u);
             EXPECT_EQ(m_events[1].kind, Kind::closed);
-            EXPECT_EQ(shown.attached(), 0);
-            continue;
         }
-        EXPECT_EQ(m_events.size(), 1u);
-        EXPECT_EQ(shown.attached(), 3);
-        // Clicked later from the notification centre, then removed from there.
+        EXPECT_EQ(m_record.listed(&shown), c.in_centre);
+        EXPECT_EQ(shown.attached(), c.in_centre ? 3 : 0);
+        if (!c.in_centre)
+            continue;
+        // Clicked later from the notification centre: the page hears it unless it was
+        // told the toast closed. Then removed from there: it ends, closing once.
         std::thread([&] { shown.fire(Toast::activated); }).join();
-        ASSERT_TRUE(pump_until(2));
-        EXPECT_EQ(m_events[1].kind, Kind::clicked);
-        EXPECT_EQ(m_events[1].id, id);
         shown.fire(Toast::dismissed, winrt::ToastDismissalReason::user_canceled);
-        ASSERT_TRUE(pump_until(3));
-        EXPECT_EQ(m_events[2].kind, Kind::closed);
+        pump_until(c.closed ? 0 : 3);
+        std::vector<Kind> later;
+        for (std::size_t at = c.closed ? 2 : 1; at < m_events.size(); ++at)
+            later.push_back(m_events[at].kind);
+        const std::vector<Kind> expected
+            = c.closed ? std::vector<Kind>() : std::vector<Kind> {Kind::clicked, Kind::closed};
+        EXPECT_EQ(later, expected);
+        EXPECT_FALSE(m_record.listed(&shown));
         EXPECT_EQ(shown.attached(), 0);
     }
     EXPECT_EQ(m_delivery->live_toasts(), 0u);
+}
+
+// A toast the person dismissed from its popup is listed in the notification centre on
+// current Windows ("ToastDismissalReason Enum": UserCanceled); the page, told it closed,
+// may still have withdrawn it, and that takes it out of the notification centre.
+TEST_F(ToastEvents, ToastDismissedFromItsPopupCanStillBeWithdrawn)
+{
+    show(1, "deal-1");
+    show(2);
+    ASSERT_TRUE(pump_until(2));
+    for (std::size_t index : {0u, 1u})
+        toast(index).fire(Toast::dismissed, winrt::ToastDismissalReason::user_canceled);
+    ASSERT_TRUE(pump_until(4));
+    EXPECT_EQ(m_events[2].kind, Kind::closed);
+    EXPECT_EQ(m_events[3].kind, Kind::closed);
+    ASSERT_TRUE(m_record.listed(&toast(0)));
+    ASSERT_TRUE(m_record.listed(&toast(1)));
+
+    m_delivery->withdraw(1);
+    m_delivery->withdraw(2);
+    EXPECT_FALSE(m_record.listed(&toast(0)));
+    EXPECT_FALSE(m_record.listed(&toast(1)));
+    EXPECT_EQ(toast(0).attached(), 0);
+    EXPECT_EQ(toast(1).attached(), 0);
+    EXPECT_EQ(m_delivery->live_toasts(), 0u);
+    pump_until(0);
+    EXPECT_EQ(m_events.size(), 4u);  // no second close
+}
+
+// "Send a local toast notification from other types of unpackaged apps": Windows keeps a
+// toast in the notification centre only when its identity's key names the COM activator
+// (CustomActivator). The identity as the shell registers it for a copied executable,
+// and as it completes the key an earlier version wrote; a key someone else wrote
+// without the value is left alone, and its toasts leave with their popup.
+TEST_F(ToastEvents, ToastStaysInTheCentreWhenTheIdentityNamesItsActivator)
+{
+    constexpr wchar_t scratch[] = L"Software\\kole-toast-centre-test";
+    constexpr wchar_t key[] = L"Software\\Classes\\AppUserModelId\\co.lumeqra.crm";
+    const std::filesystem::path icon = L"C:\\cache\\toast-identity.png";
+    const std::wstring activator = to_utf16(config::toast_activator_clsid);
+    struct Case {
+        const wchar_t* display_name_before;  // null: no key before
+        const wchar_t* icon_before;
+        bool kept;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, true},
+        {L"KOLE-CRM", icon.c_str(), true},       // an earlier version's own key
+        {L"KOLE-CRM", nullptr, true},            // the same, written without an icon
+        {L"Someone's name", icon.c_str(), false},
+        {L"KOLE-CRM", L"C:\\other.png", false},
+    };
+    std::uint64_t id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(id);
+        RegDeleteTreeW(HKEY_CURRENT_USER, scratch);
+        HKEY root = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, scratch, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &root, nullptr),
+                  ERROR_SUCCESS);
+        if (c.display_name_before) {
+            HKEY before = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &before, nullptr),
+                      ERROR_SUCCESS);
+            const std::wstring name = c.display_name_before;
+            RegSetValueExW(before, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                           static_cast<DWORD>((name.size() + 1) * sizeof(wchar_t)));
+            if (c.icon_before) {
+                const std::wstring uri = c.icon_before;
+                RegSetValueExW(before, L"IconUri", 0, REG_SZ, reinterpret_cast<const BYTE*>(uri.c_str()),
+                               static_cast<DWORD>((uri.size() + 1) * sizeof(wchar_t)));
+            }
+            RegCloseKey(before);
+        }
+        register_identity_key(root, L"co.lumeqra.crm", L"KOLE-CRM", icon, activator);
+        m_record.identities = root;
+
+        show(++id);
+        ASSERT_TRUE(pump_until(1));
+        toast(id - 1).fire(Toast::dismissed, winrt::ToastDismissalReason::timed_out);
+        EXPECT_EQ(m_record.listed(&toast(id - 1)), c.kept);
+
+        m_record.identities = nullptr;
+        RegCloseKey(root);
+        m_events.clear();
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, scratch);
 }
 
 TEST_F(ToastEvents, DocumentCarriesTheLaunchArgumentOfItsToast)
@@ -309,7 +438,7 @@ TEST_F(ToastEvents, WithdrawHidesAndLeavesTheNotificationCentre)
     };
     const Case cases[] = {
         {"deal-1", {{to_utf16(notification::toast_tag("deal-1")), L"crm.lumeqra.co", L"co.lumeqra.crm"}}},
-        {"", {{L"r0000000000005eed-2", L"crm.lumeqra.co", L"co.lumeqra.crm"}}},
+        {"", {{L"r0000000000005-2", L"crm.lumeqra.co", L"co.lumeqra.crm"}}},
     };
     std::uint64_t id = 0;
     for (const auto& c : cases) {
@@ -366,6 +495,7 @@ TEST_F(ToastEvents, BurstStaysBoundedAndReleasesEverything)
     EXPECT_EQ(toast(LiveToasts::limit + 87).attached(), 3);
 
     m_delivery.reset();
+    m_record.centre.clear();
     m_record.toasts.clear();
     m_record.shown.clear();
     EXPECT_EQ(fake::live_objects, 0);

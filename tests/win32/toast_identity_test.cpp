@@ -1,5 +1,7 @@
 // The identity's registry key for toasts of a program no installer registered: written
-// when missing and only then, and the executable's icon written as a PNG for it.
+// when missing and only then, with the toast activator's CLSID ("Send a local toast
+// notification from other types of unpackaged apps"), and the executable's icon
+// written as a PNG for it.
 
 #include "platform/win32/toast_identity_registration.h"
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr wchar_t identity[] = L"co.lumeqra.crm";
 constexpr wchar_t identity_key[] = L"Software\\Classes\\AppUserModelId\\co.lumeqra.crm";
+const std::wstring activator = L"{65B6DAB3-D1F9-459D-9370-7923BE127D6C}";
 
 class ToastIdentity : public testing::Test {
 protected:
@@ -29,6 +32,12 @@ protected:
     {
         RegCloseKey(m_root);
         RegDeleteTreeW(HKEY_CURRENT_USER, scratch);
+    }
+
+    static void set(HKEY key, const wchar_t* name, const std::wstring& text)
+    {
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     }
 
     std::optional<std::wstring> value(const wchar_t* name)
@@ -47,34 +56,53 @@ protected:
 TEST_F(ToastIdentity, KeyIsWrittenWhenMissingAndOnlyThen)
 {
     const std::filesystem::path icon = L"C:\\cache\\toast-identity.png";
-    EXPECT_EQ(register_identity_key(m_root, identity, L"KOLE-CRM", icon), IdentityRegistration::written);
+    EXPECT_EQ(register_identity_key(m_root, identity, L"KOLE-CRM", icon, activator), IdentityRegistration::written);
     EXPECT_EQ(value(L"DisplayName"), L"KOLE-CRM");
     EXPECT_EQ(value(L"IconUri"), icon.native());
+    EXPECT_EQ(value(L"CustomActivator"), activator);
 
-    // A later start, and a key someone else wrote: nothing is changed.
+    // A later start finds a key. Only the one an earlier version wrote (its own name,
+    // its own icon file or none, no CustomActivator) gains CustomActivator; no other
+    // value of any key changes.
     struct Case {
-        const wchar_t* display_name_before;
+        const wchar_t* display_name;
+        std::optional<std::wstring> icon_uri;
+        std::optional<std::wstring> custom_activator;
+        IdentityRegistration result;
     };
-    const Case cases[] = {{L"KOLE-CRM"}, {L"Installed name"}};
+    const Case cases[] = {
+        {L"KOLE-CRM", icon.native(), activator, IdentityRegistration::present},
+        {L"KOLE-CRM", icon.native(), std::nullopt, IdentityRegistration::completed},
+        {L"KOLE-CRM", std::nullopt, std::nullopt, IdentityRegistration::completed},
+        {L"KOLE-CRM", L"C:\\elsewhere\\icon.png", std::nullopt, IdentityRegistration::present},
+        {L"Installed name", icon.native(), std::nullopt, IdentityRegistration::present},
+        {L"Installed name", std::nullopt, L"{00000000-0000-0000-0000-000000000001}", IdentityRegistration::present},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.display_name);
+        RegDeleteTreeW(m_root, L"Software");
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(m_root, identity_key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
-        const std::wstring before = c.display_name_before;
-        RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(before.c_str()),
-                       static_cast<DWORD>((before.size() + 1) * sizeof(wchar_t)));
-        RegDeleteValueW(key, L"IconUri");
+        set(key, L"DisplayName", c.display_name);
+        if (c.icon_uri)
+            set(key, L"IconUri", *c.icon_uri);
+        if (c.custom_activator)
+            set(key, L"CustomActivator", *c.custom_activator);
         RegCloseKey(key);
-        EXPECT_EQ(register_identity_key(m_root, identity, L"KOLE-CRM", icon), IdentityRegistration::present);
-        EXPECT_EQ(value(L"DisplayName"), before);
-        EXPECT_EQ(value(L"IconUri"), std::nullopt);
+        EXPECT_EQ(register_identity_key(m_root, identity, L"KOLE-CRM", icon, activator), c.result);
+        EXPECT_EQ(value(L"DisplayName"), c.display_name);
+        EXPECT_EQ(value(L"IconUri"), c.icon_uri);
+        EXPECT_EQ(value(L"CustomActivator"),
+                  c.result == IdentityRegistration::completed ? std::optional(activator) : c.custom_activator);
     }
 
-    // Without an icon file the key holds the name alone.
+    // Without an icon file the key holds the name and the activator.
     RegDeleteTreeW(m_root, L"Software");
-    EXPECT_EQ(register_identity_key(m_root, identity, L"KOLE-CRM", {}), IdentityRegistration::written);
+    EXPECT_EQ(register_identity_key(m_root, identity, L"KOLE-CRM", {}, activator), IdentityRegistration::written);
     EXPECT_EQ(value(L"DisplayName"), L"KOLE-CRM");
     EXPECT_EQ(value(L"IconUri"), std::nullopt);
+    EXPECT_EQ(value(L"CustomActivator"), activator);
 }
 
 TEST_F(ToastIdentity, OwnIconIsWrittenAsALargePng)

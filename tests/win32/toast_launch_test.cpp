@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 
 namespace kole::platform::win32 {
@@ -49,9 +50,20 @@ TEST(ToastLaunch, ArgumentGoesOnTheToastElementOnly)
 
 TEST(ToastLaunch, OwnTagsNeverLookLikeAPageTagAndStayShort)
 {
-    EXPECT_EQ(own_toast_tag(run, 0x2a), "r0123456789abcdef-2a");
-    EXPECT_EQ(own_toast_tag(~0ull, ~0ull).size(), 34u);
-    EXPECT_NE(own_toast_tag(run, 1), own_toast_tag(run + 1, 1));
+    // Within the 16 characters every build of Windows takes; the id whole, the run as
+    // much as fits.
+    EXPECT_EQ(own_toast_tag(run, 0x2a), "r0123456789ab-2a");
+    EXPECT_EQ(own_toast_tag(run, 0xffff), "r0123456789-ffff");
+    EXPECT_EQ(own_toast_tag(~0ull, ~0ull), "r-ffffffffffffff");
+    std::set<std::string> tags;
+    for (const std::uint64_t id : {1ull, 0x10ull, 0xffffull, 0x10000ull, 0xfffffffffffull})
+        for (const std::uint64_t of_run : {run, run ^ (1ull << 60)}) {
+            const auto tag = own_toast_tag(of_run, id);
+            EXPECT_LE(tag.size(), 16u) << tag;
+            EXPECT_NE(tag.find_first_not_of("0123456789abcdef"), std::string::npos) << tag;
+            tags.insert(tag);
+        }
+    EXPECT_EQ(tags.size(), 10u);
     EXPECT_EQ(this_run(), this_run());
 }
 

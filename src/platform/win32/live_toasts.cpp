@@ -16,27 +16,77 @@ LiveToasts::LiveToasts(platform::ToastEventSink report, BackgroundRunner in_back
 
 ToastSignal LiveToasts::signal_for(std::uint64_t id)
 {
-    return [weak = weak_from_this(), id](platform::ToastEvent::Kind kind) {
+    return [weak = weak_from_this(), id](ToastChange change) {
         if (auto live = weak.lock())
-            live->report(kind, id);
+            live->changed(change, id);
     };
+}
+
+void LiveToasts::changed(ToastChange change, std::uint64_t id)
+{
+    using Kind = platform::ToastEvent::Kind;
+    switch (change) {
+    case ToastChange::clicked:
+        report(Kind::clicked, id);
+        return;
+    case ToastChange::timed_out: {
+        std::lock_guard lock(m_mutex);
+        if (auto at = m_toasts.find(id); at != m_toasts.end())
+            at->second.in_centre = true;
+        return;
+    }
+    case ToastChange::user_canceled: {
+        // From the popup: the toast moves to the notification centre, where it stays for
+        // withdrawal. From the notification centre: it is gone.
+        bool left = true;
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto at = m_toasts.find(id); at != m_toasts.end() && !at->second.in_centre && !at->second.closed)
+                left = false;
+        }
+        report(Kind::closed, id);
+        if (!left) {
+            std::lock_guard lock(m_mutex);
+            if (auto at = m_toasts.find(id); at != m_toasts.end())
+                at->second.in_centre = at->second.closed = true;
+            return;
+        }
+        release_later(id);
+        return;
+    }
+    case ToastChange::hidden:
+        report(Kind::closed, id);
+        release_later(id);
+        return;
+    case ToastChange::failed:
+        report(Kind::failed, id);
+        release_later(id);
+        return;
+    }
 }
 
 void LiveToasts::report(platform::ToastEvent::Kind kind, std::uint64_t id)
 {
-    if (kind == platform::ToastEvent::Kind::clicked) {
+    {
         std::lock_guard lock(m_mutex);
-        if (auto at = m_toasts.find(id); at != m_toasts.end() && std::exchange(at->second.clicked, true))
-            return;
+        if (auto at = m_toasts.find(id); at != m_toasts.end()) {
+            if (at->second.closed)
+                return;
+            if (kind == platform::ToastEvent::Kind::clicked && std::exchange(at->second.clicked, true))
+                return;
+        }
     }
     if (m_report)
         m_report({kind, id, {}});
-    if (kind == platform::ToastEvent::Kind::closed || kind == platform::ToastEvent::Kind::failed) {
-        m_in_background([weak = weak_from_this(), id] {
-            if (auto live = weak.lock())
-                live->release(id);
-        });
-    }
+}
+
+// Not from inside the handler that asks for it: releasing removes the handlers.
+void LiveToasts::release_later(std::uint64_t id)
+{
+    m_in_background([weak = weak_from_this(), id] {
+        if (auto live = weak.lock())
+            live->release(id);
+    });
 }
 
 bool LiveToasts::activate(std::wstring_view argument)
@@ -46,7 +96,8 @@ bool LiveToasts::activate(std::wstring_view argument)
         return false;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_toasts.contains(*id))
+        auto at = m_toasts.find(*id);
+        if (at == m_toasts.end() || at->second.closed)
             return false;
     }
     report(platform::ToastEvent::Kind::clicked, *id);

@@ -2,11 +2,14 @@
 
 // The toasts on the desktop and in the notification centre, by the shell's id: what
 // withdrawing one needs (the toast, its notifier, tag, group and identity) and its
-// handlers. An entry is released when its toast is closed by the person or the
-// program, fails, is withdrawn, is replaced by a newer one with the same tag and
-// group, or is pushed out by a burst; releasing removes its handlers. A toast whose
-// popup timed out stays: it is in the notification centre. Safe from any thread; COM
-// calls happen outside the lock.
+// handlers. A toast whose popup timed out stays: it is in the notification centre. One
+// the person dismissed from its popup is closed for the page at once, but stays too
+// while it may be listed in the notification centre, so that the page's withdrawal
+// still takes it out of there; it reports nothing more. An entry is released when its
+// toast leaves: removed from the notification centre, hidden, failed, withdrawn,
+// replaced by a newer one with the same tag and group, or pushed out by a burst;
+// releasing removes its handlers. Safe from any thread; COM calls happen outside the
+// lock.
 
 #include "platform/toast_delivery.h"
 #include "platform/win32/com_ptr.h"
@@ -57,12 +60,14 @@ public:
     // What a toast's handlers call.
     ToastSignal signal_for(std::uint64_t id);
 
-    // A toast is clicked once: the second report of the same click (its Activated
-    // handler and the activator both hear it) is dropped.
+    // Reports an event of the toast `id`. A toast is clicked once: the second report of
+    // the same click (its Activated handler and the activator both hear it) is dropped;
+    // a toast closed for the page reports nothing more.
     void report(platform::ToastEvent::Kind kind, std::uint64_t id);
 
     // A click that came through the activator with the toast's launch argument. False
-    // when it names no toast followed now (another run's, or one released).
+    // when it names no toast the page still has (another run's, one released, or one
+    // already closed for the page).
     bool activate(std::wstring_view argument);
 
     // Follows a toast about to be shown. False when the page withdrew it already: it is
@@ -89,8 +94,12 @@ private:
         bool showing = true;
         bool withdraw_when_shown = false;
         bool clicked = false;
+        bool in_centre = false;  // its popup is gone, it is listed in the notification centre
+        bool closed = false;     // the page was told it closed
     };
 
+    void changed(ToastChange change, std::uint64_t id);
+    void release_later(std::uint64_t id);
     LiveToast take(std::map<std::uint64_t, Entry>::iterator at);
 
     const platform::ToastEventSink m_report;

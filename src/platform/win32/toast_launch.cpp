@@ -1,5 +1,6 @@
 #include "platform/win32/toast_launch.h"
 
+#include "notification/toast_tag.h"
 #include "platform/platform.h"
 #include "platform/win32/windows_headers.h"
 
@@ -61,7 +62,13 @@ std::string own_toast_tag(std::uint64_t run, std::uint64_t id)
 {
     char id_text[17];
     std::snprintf(id_text, sizeof id_text, "%llx", static_cast<unsigned long long>(id));
-    return "r" + hex16(run) + "-" + id_text;
+    // The id is kept whole, so that tags of one run never repeat; the run fills the
+    // rest: 40 bits of it up to id 0xffff keep other runs' tags apart.
+    constexpr std::size_t room = notification::toast_tag_limit - 2;
+    std::string_view id_hex = id_text;
+    if (id_hex.size() > room)
+        id_hex.remove_prefix(id_hex.size() - room);
+    return "r" + hex16(run).substr(0, room - id_hex.size()) + "-" + std::string(id_hex);
 }
 
 std::uint64_t this_run()

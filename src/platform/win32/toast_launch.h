@@ -27,7 +27,8 @@ std::optional<std::uint64_t> toast_of_run(std::wstring_view argument, std::uint6
 // reaches only the window. `argument` holds no character that needs escaping.
 std::string with_launch_argument(std::string document, std::string_view argument);
 
-// "r<run, 16 hex digits>-<id, hex>": at most 35 characters, within Windows' 64.
+// "r<run's leading hex digits>-<id, hex>": 16 characters, the most every build of
+// Windows takes.
 std::string own_toast_tag(std::uint64_t run, std::uint64_t id);
 
 // A random number per run of the program.

@@ -8,8 +8,6 @@ namespace kole::platform::win32 {
 
 namespace {
 
-using Kind = platform::ToastEvent::Kind;
-
 // IAgileObject, which has no methods of its own: our handlers may be called on any
 // thread, so the runtime need not marshal them back to the thread that attached them.
 struct AgileObject : IUnknown {
@@ -19,45 +17,54 @@ struct AgileObject : IUnknown {
 template<typename HandlerInterface>
 class ToastHandler final : public ComObject<HandlerInterface, AgileObject> {
 public:
-    ToastHandler(ToastSignal report, Kind kind) : m_report(std::move(report)), m_kind(kind) {}
+    ToastHandler(ToastSignal report, ToastChange change) : m_report(std::move(report)), m_change(change) {}
 
     HRESULT STDMETHODCALLTYPE Invoke(winrt::IToastNotification*, IInspectable*) noexcept override
     {
-        m_report(m_kind);
+        m_report(m_change);
         return S_OK;
     }
 
 private:
     const ToastSignal m_report;
-    const Kind m_kind;
+    const ToastChange m_change;
 };
 
-// A toast that timed out moved to the notification centre, where it can still be
-// clicked or removed: that is no close. Any other reason, or none to be read, is.
+// The dismissal's reason decides what it means; no reason to be read counts as hidden.
 template<>
 class ToastHandler<winrt::DismissedHandler> final : public ComObject<winrt::DismissedHandler, AgileObject> {
 public:
-    ToastHandler(ToastSignal report, Kind kind) : m_report(std::move(report)), m_kind(kind) {}
+    ToastHandler(ToastSignal report, ToastChange) : m_report(std::move(report)) {}
 
     HRESULT STDMETHODCALLTYPE Invoke(winrt::IToastNotification*,
                                      winrt::IToastDismissedEventArgs* arguments) noexcept override
     {
-        auto reason = winrt::ToastDismissalReason::user_canceled;
-        if (!arguments || FAILED(arguments->get_Reason(&reason)) || reason != winrt::ToastDismissalReason::timed_out)
-            m_report(m_kind);
+        auto reason = winrt::ToastDismissalReason::application_hidden;
+        if (!arguments || FAILED(arguments->get_Reason(&reason)))
+            reason = winrt::ToastDismissalReason::application_hidden;
+        switch (reason) {
+        case winrt::ToastDismissalReason::timed_out:
+            m_report(ToastChange::timed_out);
+            break;
+        case winrt::ToastDismissalReason::user_canceled:
+            m_report(ToastChange::user_canceled);
+            break;
+        default:
+            m_report(ToastChange::hidden);
+            break;
+        }
         return S_OK;
     }
 
 private:
     const ToastSignal m_report;
-    const Kind m_kind;
 };
 
 // Adds one handler; ours is released at once, the toast keeps its own reference.
 template<typename HandlerInterface, typename Add>
-HRESULT add_handler(const ToastSignal& report, Kind kind, Add add, EventRegistrationToken& token)
+HRESULT add_handler(const ToastSignal& report, ToastChange change, Add add, EventRegistrationToken& token)
 {
-    auto handler = ComPtr<HandlerInterface>::adopt(make_com_object<ToastHandler<HandlerInterface>>(report, kind));
+    auto handler = ComPtr<HandlerInterface>::adopt(make_com_object<ToastHandler<HandlerInterface>>(report, change));
     return add(handler.get(), &token);
 }
 
@@ -91,13 +98,13 @@ HRESULT ToastSubscription::attach(const ComPtr<winrt::IToastNotification>& toast
     ToastSubscription attached;
     auto* target = toast.get();
     HRESULT result = add_handler<winrt::ActivatedHandler>(
-        report, Kind::clicked,
+        report, ToastChange::clicked,
         [target](auto* handler, auto* token) { return target->add_Activated(handler, token); },
         attached.m_activated);
     if (FAILED(result))
         return result;
     result = add_handler<winrt::DismissedHandler>(
-        report, Kind::closed,
+        report, ToastChange::hidden,
         [target](auto* handler, auto* token) { return target->add_Dismissed(handler, token); },
         attached.m_dismissed);
     if (FAILED(result)) {
@@ -105,7 +112,7 @@ HRESULT ToastSubscription::attach(const ComPtr<winrt::IToastNotification>& toast
         return result;
     }
     result = add_handler<winrt::FailedHandler>(
-        report, Kind::failed, [target](auto* handler, auto* token) { return target->add_Failed(handler, token); },
+        report, ToastChange::failed, [target](auto* handler, auto* token) { return target->add_Failed(handler, token); },
         attached.m_failed);
     if (FAILED(result)) {
         target->remove_Activated(attached.m_activated);

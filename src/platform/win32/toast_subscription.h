@@ -2,7 +2,7 @@
 
 // A toast's Activated, Dismissed and Failed handlers, attached together and removed
 // again with their tokens when the subscription ends. The runtime calls them on its own
-// threads; `report` receives the event kind each stands for.
+// threads; `report` receives what each stands for.
 
 #include "platform/toast_delivery.h"
 #include "platform/win32/com_ptr.h"
@@ -12,7 +12,16 @@
 
 namespace kole::platform::win32 {
 
-using ToastSignal = std::function<void(platform::ToastEvent::Kind)>;
+// What became of a toast on the desktop, as its handlers hear it.
+enum class ToastChange {
+    clicked,
+    timed_out,      // its popup faded out; it is in the notification centre
+    user_canceled,  // dismissed by the person, from the popup or the notification centre
+    hidden,         // hidden by the program, or dismissed for no reason that can be read
+    failed,
+};
+
+using ToastSignal = std::function<void(ToastChange)>;
 
 class ToastSubscription {
 public:

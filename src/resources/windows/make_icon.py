@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the executable's icon group: the default window icon's 16-by-16 pixels scaled
-up to 16, 32, 48, 64, 128 and 256 pixels, each stored as a PNG inside one .ico file.
+up to 16, 32, 48, 64, 128 and 256 pixels, each stored as a PNG inside one .ico file,
+and with a second path the 256-pixel PNG alone.
 
-Usage: make_icon.py <out.ico>
+Usage: make_icon.py <out.ico> [<out.png>]
 
 The pixels are drawn by the same rule as src/config/default_icon.cpp (a dark red ring
 with a bar through it, on black), scaled by nearest neighbour."""
@@ -38,8 +39,12 @@ def png(size):
 
 
 def main():
-    out = sys.argv[-1]
+    out = sys.argv[1]
     images = [png(size) for size in SIZES]
+    # The largest image alone, for what takes a PNG file (a toast identity's IconUri).
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], "wb") as file:
+            file.write(images[-1])
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = len(directory) + 16 * len(images)
     entries = b""

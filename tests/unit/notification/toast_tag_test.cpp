@@ -26,24 +26,36 @@ TEST(ToastTag, FitsWindowsLimitsAndStaysDistinct)
     // The same on every run and build: toasts of an earlier run are replaced too.
     EXPECT_EQ(toast_tag("a"), "af63dc4c8601ec8c");
 
+    // Within 16 characters, which every build of Windows takes; a longer origin is
+    // hashed, and two such stay apart.
     struct Group {
         std::string origin;
-        std::string group;
+        std::string group;  // empty: hashed, starting with `start`
+        std::string start;
     };
     const std::string long_host = "https://" + std::string(100, 'h') + ".example";
     const Group groups[] = {
-        {"https://crm.lumeqra.co", "crm.lumeqra.co"},
-        {"http://127.0.0.1:8000", "http://127.0.0.1:8000"},
-        {"", ""},
+        {"https://crm.lumeqra.co", "crm.lumeqra.co", ""},
+        {"https://sixteen.chars.x", "sixteen.chars.x", ""},
+        {"", "", ""},
+        {"http://127.0.0.1:8000", "", "ht~"},
+        {long_host, "", "hh~"},
+        {long_host + ":8443", "", "hh~"},
     };
-    for (const auto& g : groups)
-        EXPECT_EQ(toast_group(g.origin), g.group);
-    const auto one = toast_group(long_host);
-    const auto other = toast_group(long_host + ":8443");
-    EXPECT_EQ(one.size(), toast_tag_limit);
-    EXPECT_EQ(other.size(), toast_tag_limit);
-    EXPECT_NE(one, other);
-    EXPECT_EQ(one, toast_group(long_host));
+    std::set<std::string> hashed;
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.origin);
+        const auto group = toast_group(g.origin);
+        EXPECT_EQ(group, toast_group(g.origin));
+        if (!g.group.empty() || g.origin.empty()) {
+            EXPECT_EQ(group, g.group);
+            continue;
+        }
+        EXPECT_EQ(group.size(), toast_tag_limit);
+        EXPECT_TRUE(group.starts_with(g.start)) << group;
+        hashed.insert(group);
+    }
+    EXPECT_EQ(hashed.size(), 3u);
 }
 
 }  // namespace
