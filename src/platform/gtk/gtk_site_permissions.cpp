@@ -25,8 +25,9 @@ public:
     {
         withdraw();
         m_answered = std::move(answered);
-        auto* dialog = gtk_message_dialog_new(m_parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                              GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", prompt.message.c_str());
+        const auto flags = static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT);
+        auto* dialog = gtk_message_dialog_new(m_parent, flags, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                              prompt.message.c_str());
         // The title is what a window list and the window manager's frame show.
         gtk_window_set_title(GTK_WINDOW(dialog), prompt.message.c_str());
         gtk_dialog_add_buttons(GTK_DIALOG(dialog), prompt.block.c_str(), GTK_RESPONSE_REJECT, prompt.allow.c_str(),
@@ -150,11 +151,13 @@ gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* q
     g_free(origin_text);
     if (!state)
         return FALSE;
+    WebKitPermissionState answer = WEBKIT_PERMISSION_STATE_PROMPT;
     switch (*state) {
-    case permission::QueryState::prompt: webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_PROMPT); break;
-    case permission::QueryState::granted: webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_GRANTED); break;
-    case permission::QueryState::denied: webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED); break;
+    case permission::QueryState::prompt: answer = WEBKIT_PERMISSION_STATE_PROMPT; break;
+    case permission::QueryState::granted: answer = WEBKIT_PERMISSION_STATE_GRANTED; break;
+    case permission::QueryState::denied: answer = WEBKIT_PERMISSION_STATE_DENIED; break;
     }
+    webkit_permission_state_query_finish(query, answer);
     return TRUE;
 }
 

@@ -39,7 +39,10 @@ function documentGlobal(origin, parent) {
     context,
     reached,
     view(from) {
-      return from === origin ? context : new Proxy({}, { get() { throw new DOMException("cross-origin", "SecurityError"); } });
+      if (from === origin) {
+        return context;
+      }
+      return new Proxy({}, { get() { throw new DOMException("cross-origin", "SecurityError"); } });
     },
   };
   return global;

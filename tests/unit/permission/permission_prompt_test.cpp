@@ -19,7 +19,8 @@ TEST(PermissionPrompt, SaysWhoAsksForWhatInABrowsersWords)
          "crm.lumeqra.co wants to use your camera and microphone"},
         {"https://crm.lumeqra.co", kinds_of({Kind::display_capture, Kind::microphone}),
          "crm.lumeqra.co wants to use your microphone and share your screen"},
-        {"https://crm.lumeqra.co:8443", kinds_of({Kind::geolocation}), "crm.lumeqra.co:8443 wants to know your location"},
+        {"https://crm.lumeqra.co:8443", kinds_of({Kind::geolocation}),
+         "crm.lumeqra.co:8443 wants to know your location"},
         // A page without https is not passed off as one.
         {"http://127.0.0.1:8000", kinds_of({Kind::clipboard_read}),
          "http://127.0.0.1:8000 wants to see text and images copied to the clipboard"},
