@@ -77,6 +77,14 @@ class SitePermissions(InputShellTestCase, unittest.TestCase):
         self.assertEqual(self.prompts(), [])
         self.assertEqual(self.close_and_wait(shell), 0)
 
+    def test_a_frame_of_the_hosted_origin_asks_as_the_page_does(self):
+        shell = self.start_case("sameOriginFrame")
+        self.click_allow(self.prompt("use your microphone"))
+        seen = self.report(timeout=60)
+        self.assertEqual((seen["before"], seen["result"], seen["after"]), ("prompt", {"ok": ["audio"]}, "granted"))
+        self.assertEqual(self.stored(), [[self.origin, "microphone", "allow"]])
+        self.assertEqual(self.close_and_wait(shell), 0)
+
     def test_escape_blocks_and_the_block_is_not_asked_again(self):
         shell = self.start_case("camera")
         self.press_escape(self.prompt("use your camera"))
