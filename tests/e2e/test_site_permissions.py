@@ -138,6 +138,30 @@ class SitePermissions(InputShellTestCase, unittest.TestCase):
         self.assertFalse(os.path.exists(self.answers))
         self.assertEqual(self.close_and_wait(shell), 0)
 
+    def test_an_allowed_pointer_lock_holds_and_a_blocked_one_is_refused(self):
+        shell = self.start_case("pointer")
+        self.assertEqual(self.report(timeout=60), {"ready": "pointer"})
+        self.click_page()
+        self.click_allow(self.prompt("lock and use your mouse"))
+        # WebKit drops a pending lock when its view loses the focus to the prompt; the
+        # Allow holds for the next one, which locks without a prompt.
+        self.assertIn(self.report(timeout=60)["lock"], ("locked", "refused"))
+        self.x11.wait_for_window("KOLE-CRM")
+        self.keyboard.press("Escape")
+        self.click_page()
+        self.assertEqual(self.report(timeout=60), {"lock": "locked"})
+        self.assertEqual(self.prompts(), [])
+        shell.kill()
+
+        with open(self.answers, "w") as handle:
+            handle.write("%s pointer-lock block\n" % self.origin)
+        shell = self.start_case("pointer")
+        self.assertEqual(self.report(timeout=60), {"ready": "pointer"})
+        self.click_page()
+        self.assertEqual(self.report(timeout=60), {"lock": "refused"})
+        self.assertEqual(self.prompts(), [])
+        self.assertEqual(self.close_and_wait(shell), 0)
+
     def test_without_a_location_service_the_position_is_unavailable(self):
         # GeoClue is asked on the system bus: here the tests' own, where it is not.
         shell = self.start_case("location", extra_env={"DBUS_SYSTEM_BUS_ADDRESS": self.bus.address})
