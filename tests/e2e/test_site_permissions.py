@@ -143,8 +143,9 @@ class SitePermissions(InputShellTestCase, unittest.TestCase):
         self.assertEqual(self.report(timeout=60), {"ready": "pointer"})
         self.click_page()
         self.click_allow(self.prompt("lock and use your mouse"))
-        # WebKit drops a pending lock when its view loses the focus to the prompt; the
-        # Allow holds for the next one, which locks without a prompt.
+        # The lock that opened the prompt ends refused here even on Allow (WebKit seems
+        # to drop it when its view loses the focus to the prompt); the Allow holds for
+        # the next one, which locks without a prompt.
         self.assertIn(self.report(timeout=60)["lock"], ("locked", "refused"))
         self.x11.wait_for_window("KOLE-CRM")
         self.keyboard.press("Escape")
