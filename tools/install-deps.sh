@@ -25,6 +25,8 @@ case "${1:-}" in
     packages+=(openbox)
     # A spelling dictionary, for the test of spell checking in the locale's language.
     packages+=(hunspell-en-us)
+    # Puts text on the X clipboard for the test of a page's clipboard read.
+    packages+=(xclip)
     # Tools that may come from elsewhere than Debian's packages count when present.
     command -v python3 >/dev/null || packages+=(python3)
     command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)

@@ -172,6 +172,10 @@ Result<void> Application::create_window(const config::WindowConfig& config)
     services.scripts.frames.emplace_back(scripts::app_badge);
     // A frame of another origin hears "denied" from Notification and permissions.query.
     services.scripts.frames.emplace_back(scripts::frame_notification_permission);
+    // WebKit asks the shell about a frame's clipboard reads and pointer locks as if the
+    // top document asked; a frame of another origin is refused those in the page.
+    if (platform::web_engine() == platform::WebEngine::webkit)
+        services.scripts.frames.emplace_back(scripts::frame_permissions);
     services.on_navigation = [self = weak_from_this()](const std::string& url) {
         auto app = self.lock();
         return !app || app->m_plugins.allow_navigation(url);

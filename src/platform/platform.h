@@ -256,6 +256,9 @@ struct WebViewSettings {
     bool external_drop = false;
     // An engine that serves the shell's schemes at an http address uses https instead.
     bool https_scheme_forms = false;
+    // Capture from the engine's mock devices (the test executable); where the engine
+    // has none, ignored.
+    bool mock_capture_devices = false;
 };
 
 struct ProfileFolders {
@@ -296,6 +299,8 @@ struct WebViewOptions {
     std::function<void(const DragEvent&)> on_drag;
     // The one origin (scheme://host[:port]) the engine's own notifications are allowed
     // for; every other origin is denied. Empty: none. What it shows goes to the sink.
+    // Where the backend asks the person for the camera, the location and the like
+    // (GTK), this is also the one origin that may ask.
     std::string notification_origin;
     std::shared_ptr<EngineNotificationSink> engine_notifications;
 };

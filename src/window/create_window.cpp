@@ -1,5 +1,6 @@
 #include "window/create_window.h"
 
+#include "config/capture_devices.h"
 #include "config/default_icon.h"
 #include "config/naming.h"
 #include "window/reload_budget.h"
@@ -20,6 +21,7 @@ platform::WebViewSettings webview_settings(const config::WindowConfig& config)
     // With drag and drop enabled the shell, not the page, receives dropped files.
     settings.external_drop = !config.drag_drop_enabled;
     settings.https_scheme_forms = config.use_https_scheme;
+    settings.mock_capture_devices = config::mock_capture_devices();
     return settings;
 }
 

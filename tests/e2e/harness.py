@@ -636,6 +636,23 @@ class ShellTestCase:
                     raise
 
 
+class InputShellTestCase(ShellTestCase):
+    """A shell test that presses keys and moves and clicks the pointer as a person does."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        from pointer import Pointer
+        cls.pointer = Pointer(cls.display)
+        cls.keyboard = Keyboard(cls.display)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.keyboard.close()
+        cls.pointer.close()
+        super().tearDownClass()
+
+
 class NotifyingShellTestCase(ShellTestCase):
     """A shell test with the recording notification server in the desktop's place."""
 

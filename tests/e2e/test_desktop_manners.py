@@ -9,8 +9,7 @@ import sys
 import time
 import unittest
 
-from harness import FIXTURES, FixtureServer, Keyboard, ShellTestCase
-from pointer import Pointer
+from harness import FIXTURES, FixtureServer, InputShellTestCase
 from test_hostile import web_processes
 
 
@@ -43,19 +42,7 @@ def register_fake_mail_program(home):
     return received
 
 
-class DesktopManners(ShellTestCase, unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.pointer = Pointer(cls.display)
-        cls.keyboard = Keyboard(cls.display)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.keyboard.close()
-        cls.pointer.close()
-        super().tearDownClass()
-
+class DesktopManners(InputShellTestCase, unittest.TestCase):
     def error_page_probe(self):
         """The test executable's page script that reports what the shell's error page shows."""
         probe = os.path.join(self.home, "probe.js")

@@ -4,6 +4,7 @@
 #include "platform/gtk/gtk_browser_features.h"
 #include "platform/gtk/gtk_engine_notifications.h"
 #include "platform/gtk/gtk_runtime.h"
+#include "platform/gtk/gtk_site_permissions.h"
 #include "platform/gtk/gtk_spelling.h"
 #include "platform/gtk/heap_trim.h"
 #include "platform/gtk/script_heap.h"
@@ -611,6 +612,11 @@ GObjectPtr<WebKitSettings> make_settings(const WebViewSettings& wanted)
     webkit_settings_set_enable_page_cache(settings.get(), FALSE);
     if (wanted.user_agent)
         webkit_settings_set_user_agent(settings.get(), wanted.user_agent->c_str());
+    // The capture and protected-media interfaces exist as in a browser; what they reach
+    // is asked of the person (gtk_site_permissions.cpp).
+    webkit_settings_set_enable_media_stream(settings.get(), TRUE);
+    webkit_settings_set_enable_encrypted_media(settings.get(), TRUE);
+    webkit_settings_set_enable_mock_capture_devices(settings.get(), wanted.mock_capture_devices);
     return settings;
 }
 
@@ -694,6 +700,7 @@ Result<std::unique_ptr<GtkShellWebView>> GtkShellWebView::create(GtkRuntime& run
     g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), hooks.get());
     attach_engine_notifications(context.get(), view, runtime, opts.label, opts.notification_origin,
                                 opts.engine_notifications);
+    attach_site_permissions(view, window, opts.notification_origin, opts.profile.data / "permissions.txt");
 
     window.set_content(GTK_WIDGET(view));
     gtk_widget_show(GTK_WIDGET(view));
