@@ -25,7 +25,9 @@ IdentityRegistration register_identity_key(HKEY root, const std::wstring& identi
                                            const std::filesystem::path& icon_png);
 
 // The executable's own icon (its icon group's 256-pixel image, stored as a PNG) written
-// to `file`. False when the executable holds no such image or the file cannot be written.
-bool write_own_icon_png(const std::filesystem::path& file);
+// as a new file in `folder` (made when missing; refused when it is a link or junction).
+// Returns the file's path, or an empty path when the executable holds no such image or
+// the file cannot be written.
+std::filesystem::path write_own_icon_png(const std::filesystem::path& folder);
 
 }  // namespace kole::platform::win32
