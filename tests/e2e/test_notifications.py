@@ -461,6 +461,25 @@ class NotificationEvents(NotifyingShellTestCase, unittest.TestCase):
         self.assertEqual(self.recorder.capability_requests(), 1)
         self.assertEqual(self.close_and_wait(shell), 0)
 
+    def test_a_server_whose_capabilities_cannot_be_had_gets_the_body_escaped(self):
+        # Only a server that has said it reads no markup gets the page's text as it is:
+        # one that answers with an error, or not at all (the shell waits 5 s), gets it
+        # escaped.
+        self.recorder.close()
+        for answer in ("error", "never"):
+            with self.subTest(answer=answer):
+                self.recorder = NotificationRecorder(self.bus, self.home, capabilities_answer=answer)
+                shell = self.start_case("bodies")
+                try:
+                    seen = [self.report(timeout=60) for _ in range(2)]
+                    self.assertCountEqual(seen, [{"name": "One", "type": "show"}, {"name": "Two", "type": "show"}])
+                    self.assertEqual([note["body"] for note in self.recorder.received()],
+                                     ["ACME &lt;b&gt;&amp;&lt;/b&gt; Co"] * 2)
+                    self.assertEqual(self.close_and_wait(shell), 0)
+                finally:
+                    shell.kill()
+                    self.recorder.close()
+
     def test_without_a_notification_server_the_page_gets_error(self):
         self.recorder.close()
         shell = self.start_case("noServer")
