@@ -1,9 +1,10 @@
 #pragma once
 
 // Turns the PNG a page drew for a notification into a PNG of the shell's own that the
-// desktop can show next to it, in memory: the caller writes it into a file it made. Each backend decodes it with the platform's PNG
-// decoder alone, chosen by name: the page has already decoded and scaled its image
-// inside the page, so nothing else is accepted here.
+// desktop can show next to it, in memory: the caller writes it into a file it made.
+// Each backend decodes it with the platform's PNG decoder alone, chosen by name: the
+// page has already decoded and scaled its image inside the page, so nothing else is
+// accepted here.
 
 #include "base/result.h"
 
