@@ -82,7 +82,7 @@ std::shared_ptr<notification::NotificationIcons> notification_icons(const platfo
     }
     return std::make_shared<notification::NotificationIcons>(std::move(folder).value(),
                                                              notification::icon_owner(profile.data),
-                                                             platform::write_png_icon);
+                                                             platform::encode_png_icon);
 }
 
 // One running copy per profile: a later start on the profile of the first window

@@ -66,7 +66,12 @@ Result<std::int32_t> read_i32(const nlohmann::json& value)
 
 Result<std::uint64_t> read_u64(const nlohmann::json& value)
 {
-    return read_integer<std::uint64_t>(value, "u64");
+    // Above 2^53 - 1 the page's number was rounded before it was sent: refused, never
+    // taken as what it was rounded to (nor narrowed further on the way to the desktop).
+    auto number = read_integer<std::uint64_t>(value, "u64");
+    if (number && *number > largest_page_integer)
+        return Error(invalid_value_message(value, "u64 of at most 2^53 - 1"));
+    return number;
 }
 
 Result<double> read_f64(const nlohmann::json& value)

@@ -15,6 +15,10 @@
 
 namespace kole::bridge {
 
+// The largest integer a page's number holds exactly (2^53 - 1). A larger count or id
+// from a page is refused rather than taken as whatever it was rounded to.
+inline constexpr std::uint64_t largest_page_integer = (std::uint64_t {1} << 53) - 1;
+
 // "invalid value: " + what was found + ", expected " + `expected`.
 std::string invalid_value_message(const nlohmann::json& found, std::string_view expected);
 
@@ -22,6 +26,7 @@ Result<std::string> read_string(const nlohmann::json& value);
 Result<bool> read_bool(const nlohmann::json& value);
 Result<std::uint32_t> read_u32(const nlohmann::json& value);
 Result<std::int32_t> read_i32(const nlohmann::json& value);
+// At most largest_page_integer.
 Result<std::uint64_t> read_u64(const nlohmann::json& value);
 // Any JSON number; integers are converted.
 Result<double> read_f64(const nlohmann::json& value);

@@ -35,10 +35,10 @@ bool is_file_of(std::string_view name, std::string_view owner)
 }  // namespace
 
 NotificationIcons::NotificationIcons(std::unique_ptr<platform::PrivateFolder> folder, std::string owner,
-                                     IconWriter writer)
+                                     IconEncoder encoder)
     : m_folder(std::move(folder))
     , m_owner(std::move(owner))
-    , m_writer(std::move(writer))
+    , m_encoder(std::move(encoder))
 {
 }
 
@@ -58,20 +58,18 @@ std::optional<std::filesystem::path> NotificationIcons::prepare(std::uint64_t id
         if (auto replaced = m_tags.find(tag_key); replaced != m_tags.end())
             release_locked(replaced->second);
     }
-    if (!image || image->empty() || image->size() > byte_limit || !m_writer)
+    if (!image || image->empty() || image->size() > byte_limit || !m_encoder)
         return std::nullopt;
 
+    // Decoding may take a while; other notifications need not wait for it.
+    auto png = m_encoder(*image, max_side, max_pixels);
+    if (!png)
+        return std::nullopt;
     // A file made new: a name already taken (an id of an earlier run's file that could
     // not be removed) gives no icon rather than writing through whatever is there.
-    const auto name = icon_file_name(m_owner, id);
-    auto file = m_folder->create_file(name);
+    auto file = m_folder->write_new_file(icon_file_name(m_owner, id), *png);
     if (!file)
         return std::nullopt;
-    // Decoding may take a while; other notifications need not wait for it.
-    if (auto written = m_writer(*image, max_side, max_pixels, *file); !written) {
-        m_folder->remove_file(name);
-        return std::nullopt;
-    }
 
     std::lock_guard lock(m_mutex);
     m_files.insert_or_assign(id, tag_key);

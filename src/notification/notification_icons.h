@@ -23,12 +23,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kole::notification {
 
-// The platform's decoder: image bytes in, a PNG file out (see platform/icon_image.h).
-using IconWriter = std::function<Result<void>(std::span<const std::uint8_t> image, std::uint32_t max_side,
-                                              std::uint64_t max_pixels, const std::filesystem::path& file)>;
+// The platform's decoder: image bytes in, the PNG to write out (see platform/icon_image.h).
+using IconEncoder = std::function<Result<std::vector<std::uint8_t>>(std::span<const std::uint8_t> image,
+                                                                    std::uint32_t max_side, std::uint64_t max_pixels)>;
 
 // The folder inside the profile's cache folder that holds the icon files.
 inline constexpr std::string_view icon_folder_name = "notification-icons";
@@ -51,7 +52,7 @@ public:
     // At most this many files are kept; the oldest goes first.
     static constexpr std::size_t file_limit = 128;
 
-    NotificationIcons(std::unique_ptr<platform::PrivateFolder> folder, std::string owner, IconWriter writer);
+    NotificationIcons(std::unique_ptr<platform::PrivateFolder> folder, std::string owner, IconEncoder encoder);
 
     // Removes the files of this profile in the folder: none of them belongs to a
     // notification of this run. Other names, and other profiles' files, stay.
@@ -76,7 +77,7 @@ private:
 
     const std::unique_ptr<platform::PrivateFolder> m_folder;
     const std::string m_owner;
-    const IconWriter m_writer;
+    const IconEncoder m_encoder;
     mutable std::mutex m_mutex;
     std::map<std::uint64_t, std::string> m_files;  // id -> tag key
     std::unordered_map<std::string, std::uint64_t> m_tags;  // tag key -> id

@@ -73,11 +73,15 @@ class SessionBus:
 class NotificationRecorder:
     """The test suite's notification server: one JSON line per notification received."""
 
-    def __init__(self, bus, folder, capabilities=None):
-        """`capabilities`: what the server announces (a list), else "body" and "actions"."""
+    def __init__(self, bus, folder, capabilities=None, capabilities_answer=None):
+        """`capabilities`: what the server announces (a list), else "body" and "actions".
+        `capabilities_answer`: "error" or "never" for a server whose capabilities cannot be had."""
         self.path = os.path.join(folder, "notifications-%d.jsonl" % time.monotonic_ns())
         open(self.path, "w").close()
-        arguments = [RECORDER, self.path] + ([",".join(capabilities)] if capabilities is not None else [])
+        if capabilities_answer is not None and capabilities is None:
+            capabilities = ["body", "actions"]
+        arguments = [RECORDER, self.path] + ([",".join(capabilities)] if capabilities is not None else []) + \
+            ([capabilities_answer] if capabilities_answer is not None else [])
         self.process = subprocess.Popen(arguments, env=dict(os.environ,
                                         DBUS_SESSION_BUS_ADDRESS=bus.address),
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,

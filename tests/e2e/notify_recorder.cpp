@@ -5,9 +5,10 @@
 // to the file named by its argument, so a test can check what the shell sent without a
 // desktop. A Notify with a replaces_id keeps that id, as a desktop's server does. It
 // announces the capabilities given as its second argument (comma-separated), or "body"
-// and "actions".
+// and "actions". A third argument makes it a server whose capabilities cannot be had:
+// "error" answers GetCapabilities with an error, "never" does not answer it at all.
 //
-//   notify_recorder <output-file> [<capability>,...]
+//   notify_recorder <output-file> [<capability>,... [error|never]]
 //
 // It plays the person at the desktop on the test's request, one line on standard input
 // each: "click <id> [<activation token>]" sends ActivationToken (with a token) and
@@ -83,6 +84,8 @@ struct Recorder {
     guint32 last_id = 0;
     int exit_code = 0;
     std::vector<std::string> capabilities {"body", "actions"};
+    std::string capabilities_answer = "answer";  // or "error", "never"
+    std::vector<GDBusMethodInvocation*> unanswered;  // held until exit, never answered
 };
 
 // Booleans, strings and numbers as themselves; anything else in GVariant text form.
@@ -171,6 +174,14 @@ void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, 
     std::string method = method_name;
     if (method == "GetCapabilities") {
         append_line(recorder, nlohmann::json { { "call", "GetCapabilities" } }.dump());
+        if (recorder.capabilities_answer == "never") {
+            recorder.unanswered.push_back(static_cast<GDBusMethodInvocation*>(g_object_ref(invocation)));
+            return;
+        }
+        if (recorder.capabilities_answer == "error") {
+            g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_FAILED, "not now");
+            return;
+        }
         GVariantBuilder capabilities;
         g_variant_builder_init(&capabilities, G_VARIANT_TYPE("as"));
         for (const auto& capability : recorder.capabilities)
@@ -292,12 +303,14 @@ gboolean on_signal(gpointer user_data)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        g_printerr("usage: %s <output-file> [<capability>,...]\n", argv[0]);
+    if (argc < 2 || argc > 4) {
+        g_printerr("usage: %s <output-file> [<capability>,... [error|never]]\n", argv[0]);
         return 2;
     }
     Recorder recorder;
-    if (argc == 3) {
+    if (argc == 4)
+        recorder.capabilities_answer = argv[3];
+    if (argc >= 3) {
         recorder.capabilities.clear();
         std::istringstream list(argv[2]);
         for (std::string capability; std::getline(list, capability, ',');)
@@ -322,6 +335,8 @@ int main(int argc, char** argv)
     g_main_loop_run(recorder.loop);
 
     g_bus_unown_name(owner);
+    for (auto* invocation : recorder.unanswered)
+        g_object_unref(invocation);
     g_dbus_node_info_unref(recorder.introspection);
     g_main_loop_unref(recorder.loop);
     g_io_channel_unref(input);

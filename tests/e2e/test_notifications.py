@@ -358,6 +358,42 @@ class NotificationEvents(NotifyingShellTestCase, unittest.TestCase):
         self.assertEqual(found, kept)
         self.assertIn("notifications show no icons", shell.stderr())
 
+    def test_an_icon_folder_swapped_for_a_link_after_start_gets_nothing_written_through_it(self):
+        # After start, the folder is moved away and a link to another folder put in its
+        # place, where links under the next file names lead to a file of the user's. The
+        # next icon is written nowhere but in the folder that was opened, and since its
+        # path now leads elsewhere, the notification shows without one.
+        self.serve_icons()
+        shell = self.start_case("iconAfterSwap")
+        self.expect("before", "show")
+        before = self.icon_files({note["summary"]: note for note in self.recorder.received()}, ["before"])["before"]
+        icons = self.icons_folder()
+        moved = icons + "-moved"
+        os.rename(icons, moved)
+        elsewhere = os.path.join(self.home, "elsewhere")
+        os.makedirs(elsewhere)
+        victim = os.path.join(self.home, "victim.txt")
+        with open(victim, "wb") as handle:
+            handle.write(b"the user's own")
+        owner, number = os.path.basename(before)[:-len(".png")].rsplit("-", 1)
+        planted = ["%s-%d.png" % (owner, int(number) + step) for step in range(1, 11)]
+        for name in planted:
+            os.symlink(victim, os.path.join(elsewhere, name))
+        os.symlink(elsewhere, icons)
+
+        self.server.pages["folder-swapped"] = b"yes"
+        self.expect("after", "show")
+        with open(victim, "rb") as handle:
+            self.assertEqual(handle.read(), b"the user's own")
+        after = [note for note in self.recorder.received() if note["summary"] == "after"]
+        self.assertEqual(len(after), 1)
+        self.assertNotIn("image-path", after[0]["hints"])
+        self.assertEqual(sorted(os.listdir(elsewhere)), sorted(planted))
+        self.assertTrue(all(os.path.islink(os.path.join(elsewhere, name)) for name in planted))
+        self.assertEqual(os.listdir(moved), [os.path.basename(before)], "nothing of the refused icon is left")
+        self.assertEqual(self.close_and_wait(shell), 0)
+        self.assertEqual(os.listdir(moved), [], "the held folder is emptied at exit")
+
     def test_two_copies_with_one_cache_folder_keep_to_their_own_icons(self):
         # Two profiles (data folders) that share one cache folder, both running: the
         # second one's start and exit leave the first one's icon files alone.
@@ -424,6 +460,25 @@ class NotificationEvents(NotifyingShellTestCase, unittest.TestCase):
         self.assertEqual([note["body"] for note in self.recorder.received()], ["ACME &lt;b&gt;&amp;&lt;/b&gt; Co"])
         self.assertEqual(self.recorder.capability_requests(), 1)
         self.assertEqual(self.close_and_wait(shell), 0)
+
+    def test_a_server_whose_capabilities_cannot_be_had_gets_the_body_escaped(self):
+        # Only a server that has said it reads no markup gets the page's text as it is:
+        # one that answers with an error, or not at all (the shell waits 5 s), gets it
+        # escaped.
+        self.recorder.close()
+        for answer in ("error", "never"):
+            with self.subTest(answer=answer):
+                self.recorder = NotificationRecorder(self.bus, self.home, capabilities_answer=answer)
+                shell = self.start_case("bodies")
+                try:
+                    seen = [self.report(timeout=60) for _ in range(2)]
+                    self.assertCountEqual(seen, [{"name": "One", "type": "show"}, {"name": "Two", "type": "show"}])
+                    self.assertEqual([note["body"] for note in self.recorder.received()],
+                                     ["ACME &lt;b&gt;&amp;&lt;/b&gt; Co"] * 2)
+                    self.assertEqual(self.close_and_wait(shell), 0)
+                finally:
+                    shell.kill()
+                    self.recorder.close()
 
     def test_without_a_notification_server_the_page_gets_error(self):
         self.recorder.close()

@@ -1,4 +1,4 @@
-// The WIC image writer: a small PNG in, a PNG out; nothing else.
+// The WIC image encoder: a small PNG in, a PNG out; nothing else.
 
 #include "platform/icon_image.h"
 #include "platform/win32/com_ptr.h"
@@ -147,11 +147,9 @@ TEST_F(IconImageTest, WritesASmallPngAsItIs)
         {"one pixel", png(1, 1), {1, 1}},
     };
     for (const auto& c : cases) {
-        const auto output = folder / "out.png";
-        auto written = write_png_icon(c.input, 256, 4096 * 4096, output);
-        ASSERT_TRUE(written) << c.name << ": " << written.error().message();
-        EXPECT_EQ(png_size(read_file(output)), c.size) << c.name;
-        fs::remove(output);
+        auto encoded = encode_png_icon(c.input, 256, 4096 * 4096);
+        ASSERT_TRUE(encoded) << c.name << ": " << encoded.error().message();
+        EXPECT_EQ(png_size(*encoded), c.size) << c.name;
     }
 }
 
@@ -174,11 +172,8 @@ TEST_F(IconImageTest, RefusesAnythingButASmallPng)
         {"more pixels than allowed", png(100, 100), 100 * 100 - 1},
         {"cut short", cut, 4096 * 4096},
     };
-    for (const auto& c : cases) {
-        const auto output = folder / "out.png";
-        EXPECT_FALSE(write_png_icon(c.input, 256, c.max_pixels, output)) << c.name;
-        fs::remove(output);
-    }
+    for (const auto& c : cases)
+        EXPECT_FALSE(encode_png_icon(c.input, 256, c.max_pixels)) << c.name;
 }
 
 }  // namespace

@@ -109,9 +109,13 @@ TEST_F(ToastIdentity, OwnIconIsWrittenAsALargePng)
 {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const auto file = std::filesystem::path(temp) / L"kole-toast-identity-test" / L"icon.png";
-    std::filesystem::remove_all(file.parent_path());
-    ASSERT_TRUE(write_own_icon_png(file));
+    const auto folder = std::filesystem::path(temp) / L"kole-toast-identity-test";
+    std::filesystem::remove_all(folder);
+    // An earlier run's file is replaced, never written through.
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / L"toast-identity.png") << "an earlier run's";
+    const auto file = write_own_icon_png(folder);
+    ASSERT_EQ(file, folder / L"toast-identity.png");
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 24u);
@@ -119,7 +123,7 @@ TEST_F(ToastIdentity, OwnIconIsWrittenAsALargePng)
     // IHDR's width, big-endian: 256.
     EXPECT_EQ(bytes.substr(16, 4), std::string("\0\0\1\0", 4));
     in.close();
-    std::filesystem::remove_all(file.parent_path());
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -134,45 +134,45 @@ struct DbusToastDelivery::Sender {
     {
         if (send.close_first)
             close(bus, *send.close_first);
-        auto notification = notification::make_desktop_notification(send.request, identity, body_format());
-        notification.replaces_id = send.replaces_id;
         std::uint64_t generation;
+        std::optional<KnownServer> known;
         {
             std::lock_guard lock(state_mutex);
             generation = server_generation;
+            known = known_server;
         }
+        // The body is plain text only for the server that said it reads no markup, and
+        // then goes to that very server. Unknown (no answer, or the server changed since
+        // it was asked), it goes escaped, which no server can read as markup.
+        const auto format = known ? known->body_format : notification::BodyFormat::markup;
+        auto notification = notification::make_desktop_notification(send.request, identity, format);
+        notification.replaces_id = send.replaces_id;
         // Sent as a message, so that the reply tells which connection answered.
-        GObjectPtr<GDBusMessage> call(g_dbus_message_new_method_call(notifications_name, notifications_path,
-                                                                     notifications_interface, "Notify"));
+        GObjectPtr<GDBusMessage> call(g_dbus_message_new_method_call(
+            known ? known->owner.c_str() : notifications_name, notifications_path, notifications_interface, "Notify"));
         g_dbus_message_set_body(call.get(), notify_parameters(notification));
         g_dbus_connection_send_message_with_reply(bus, call.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, notify_timeout_ms,
                                                   nullptr, nullptr, on_notify_reply,
                                                   new PendingReply {this, send.request.id, generation});
     }
 
-    // How the current server reads the body; plain text until it has said otherwise.
-    notification::BodyFormat body_format()
-    {
-        std::lock_guard lock(state_mutex);
-        return server_body_format.value_or(notification::BodyFormat::plain);
-    }
-
     // Asks a server for its capabilities once: again only when the name's owner
-    // changes (or the bus is new). On the sending thread, which may wait for the answer.
+    // changes (or the bus is new). On the sending thread, which waits for the answer
+    // (at most the notification timeout) before the batch's notifications go out.
     void learn_capabilities(GDBusConnection* bus)
     {
         {
             std::lock_guard lock(state_mutex);
-            if (server_body_format)
+            if (known_server)
                 return;
         }
         const std::uint64_t asked_of = current_generation();
-        auto capabilities = notification_server_capabilities(bus);
-        if (!capabilities)
-            return;  // no server now: asked again with the next batch
+        auto server = notification_server_capabilities(bus);
+        if (!server)
+            return;  // no answer now: asked again with the next batch
         std::lock_guard lock(state_mutex);
         if (asked_of == server_generation)
-            server_body_format = notification::body_format_of(*capabilities);
+            known_server = KnownServer {notification::body_format_of(server->capabilities), server->owner};
     }
 
     std::uint64_t current_generation()
@@ -353,7 +353,12 @@ struct DbusToastDelivery::Sender {
     ToastEventSink sink;
     notification::DesktopNotificationTracker tracker;
     std::uint64_t server_generation = 0;
-    std::optional<notification::BodyFormat> server_body_format;
+    // What the current server said of itself, and which connection said it.
+    struct KnownServer {
+        notification::BodyFormat body_format;
+        std::string owner;
+    };
+    std::optional<KnownServer> known_server;
     std::string server_owner;  // the unique name that answered the last Notify
 
     // Another server (or none): what the last one said and its ids mean nothing now.
@@ -362,7 +367,7 @@ struct DbusToastDelivery::Sender {
         tracker.server_restarted();
         ++server_generation;
         server_owner.clear();
-        server_body_format.reset();
+        known_server.reset();
     }
 };
 

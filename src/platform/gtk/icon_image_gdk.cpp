@@ -13,6 +13,7 @@ namespace kole::platform {
 
 namespace {
 
+using gtk::GCharPtr;
 using gtk::GErrorPtr;
 using gtk::GObjectPtr;
 
@@ -44,8 +45,8 @@ Error gdk_error(std::string_view what, GError* raw_error)
 
 }  // namespace
 
-Result<void> write_png_icon(std::span<const std::uint8_t> image, std::uint32_t max_side, std::uint64_t max_pixels,
-                            const std::filesystem::path& file)
+Result<std::vector<std::uint8_t>> encode_png_icon(std::span<const std::uint8_t> image, std::uint32_t max_side,
+                                                  std::uint64_t max_pixels)
 {
     // The page has drawn the image as a small PNG; anything else is refused unread.
     if (!notification::is_small_png(image, max_side))
@@ -69,9 +70,13 @@ Result<void> write_png_icon(std::span<const std::uint8_t> image, std::uint32_t m
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());  // owned by the loader
     if (limits.refused || !pixbuf)
         return Error("the image is too large or empty");
-    if (!gdk_pixbuf_save(pixbuf, file.c_str(), "png", &raw_error, nullptr))
-        return gdk_error("the image cannot be written", raw_error);
-    return {};
+    gchar* raw_png = nullptr;
+    gsize png_size = 0;
+    if (!gdk_pixbuf_save_to_buffer(pixbuf, &raw_png, &png_size, "png", &raw_error, nullptr))
+        return gdk_error("the image cannot be encoded", raw_error);
+    GCharPtr png(raw_png);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.get());
+    return std::vector<std::uint8_t>(bytes, bytes + png_size);
 }
 
 }  // namespace kole::platform

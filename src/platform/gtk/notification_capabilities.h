@@ -10,8 +10,14 @@
 
 namespace kole::platform::gtk {
 
-// Asks the server that owns the notifications name now, and waits for its answer;
-// nothing when there is no server or it does not answer.
-std::optional<std::vector<std::string>> notification_server_capabilities(GDBusConnection* bus);
+struct ServerCapabilities {
+    std::string owner;  // the unique name of the connection that answered
+    std::vector<std::string> capabilities;
+};
+
+// Asks the server that owns the notifications name now, and waits for its answer (at
+// most the notification timeout); nothing when there is no server, it answers with an
+// error, or it does not answer in time.
+std::optional<ServerCapabilities> notification_server_capabilities(GDBusConnection* bus);
 
 }  // namespace kole::platform::gtk

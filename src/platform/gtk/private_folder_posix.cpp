@@ -26,12 +26,24 @@ public:
     PosixPrivateFolder(const PosixPrivateFolder&) = delete;
     PosixPrivateFolder& operator=(const PosixPrivateFolder&) = delete;
 
-    Result<std::filesystem::path> create_file(const std::string& name) override
+    Result<std::filesystem::path> write_new_file(const std::string& name,
+                                                 std::span<const std::uint8_t> bytes) override
     {
         const int file = ::openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (file < 0)
             return system_error("cannot create " + name, errno);
-        ::close(file);
+        const int write_error = write_all(file, bytes);
+        const int close_error = ::close(file) == 0 ? 0 : errno;
+        if (write_error != 0 || close_error != 0) {
+            remove_file(name);
+            return system_error("cannot write " + name, write_error != 0 ? write_error : close_error);
+        }
+        // The desktop reads the file by its path: a path that now leads elsewhere (the
+        // folder moved away, a link in its place) would show it something else.
+        if (!path_leads_here()) {
+            remove_file(name);
+            return Error(m_path.string() + " is no longer the folder that was opened");
+        }
         return m_path / name;
     }
 
@@ -58,6 +70,28 @@ public:
     }
 
 private:
+    // 0, or the errno of the write that failed.
+    static int write_all(int file, std::span<const std::uint8_t> bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(file, bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return written < 0 ? errno : EIO;
+            bytes = bytes.subspan(static_cast<std::size_t>(written));
+        }
+        return 0;
+    }
+
+    bool path_leads_here() const
+    {
+        struct stat named {};
+        struct stat held {};
+        return ::lstat(m_path.c_str(), &named) == 0 && ::fstat(m_folder, &held) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino;
+    }
+
     const std::filesystem::path m_path;
     const int m_folder;
 };

@@ -10,6 +10,7 @@
 #include <wincodec.h>
 
 #include <string>
+#include <vector>
 
 namespace kole::platform {
 
@@ -39,10 +40,30 @@ Error wic_error(std::string_view what, HRESULT result)
     return Error(std::string(what) + ": " + win32::hresult_text(result));
 }
 
+// Everything written to `stream`, from its start.
+Result<std::vector<std::uint8_t>> stream_bytes(IStream* stream)
+{
+    STATSTG facts {};
+    HRESULT result = stream->Stat(&facts, STATFLAG_NONAME);
+    if (SUCCEEDED(result) && facts.cbSize.QuadPart > MAXDWORD)
+        result = E_OUTOFMEMORY;
+    std::vector<std::uint8_t> bytes(SUCCEEDED(result) ? static_cast<std::size_t>(facts.cbSize.QuadPart) : 0);
+    if (SUCCEEDED(result))
+        result = stream->Seek(LARGE_INTEGER {}, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    if (SUCCEEDED(result))
+        result = stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    if (SUCCEEDED(result) && read != bytes.size())
+        result = E_FAIL;
+    if (FAILED(result))
+        return wic_error("the image cannot be encoded", result);
+    return bytes;
+}
+
 }  // namespace
 
-Result<void> write_png_icon(std::span<const std::uint8_t> image, std::uint32_t max_side, std::uint64_t max_pixels,
-                            const std::filesystem::path& file)
+Result<std::vector<std::uint8_t>> encode_png_icon(std::span<const std::uint8_t> image, std::uint32_t max_side,
+                                                  std::uint64_t max_pixels)
 {
     // The page has drawn the image as a small PNG; anything else is refused unread.
     if (image.size() > MAXDWORD || !notification::is_small_png(image, max_side))
@@ -87,13 +108,13 @@ Result<void> write_png_icon(std::span<const std::uint8_t> image, std::uint32_t m
     if (FAILED(result))
         return wic_error("the image cannot be converted", result);
 
-    ComPtr<IWICStream> output;
+    // Encoded into memory; the caller writes the bytes into the file it made.
+    ComPtr<IStream> output;
     ComPtr<IWICBitmapEncoder> encoder;
     ComPtr<IWICBitmapFrameEncode> target;
     ComPtr<IPropertyBag2> properties;
     WICPixelFormatGUID pixel_format = GUID_WICPixelFormat32bppBGRA;
-    if (result = factory->CreateStream(output.put()); SUCCEEDED(result))
-        result = output->InitializeFromFilename(file.c_str(), GENERIC_WRITE);
+    result = CreateStreamOnHGlobal(nullptr, TRUE, output.put());
     if (SUCCEEDED(result))
         result = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put());
     if (SUCCEEDED(result))
@@ -113,8 +134,8 @@ Result<void> write_png_icon(std::span<const std::uint8_t> image, std::uint32_t m
     if (SUCCEEDED(result))
         result = encoder->Commit();
     if (FAILED(result))
-        return wic_error("the image cannot be written", result);
-    return {};
+        return wic_error("the image cannot be encoded", result);
+    return stream_bytes(output.get());
 }
 
 }  // namespace kole::platform

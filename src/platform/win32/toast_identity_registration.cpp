@@ -2,13 +2,14 @@
 
 #include "config/identity.h"
 #include "platform/platform.h"
+#include "platform/private_folder.h"
 #include "platform/win32/text.h"
 
+#include <cstdint>
 #include <cwchar>
-#include <fstream>
 #include <optional>
+#include <span>
 #include <string_view>
-#include <system_error>
 
 namespace kole::platform::win32 {
 
@@ -102,22 +103,25 @@ IdentityRegistration register_identity_key(HKEY root, const std::wstring& identi
     return written ? IdentityRegistration::written : IdentityRegistration::failed;
 }
 
-bool write_own_icon_png(const std::filesystem::path& file)
+std::filesystem::path write_own_icon_png(const std::filesystem::path& folder_path)
 {
     const auto group = resource_bytes(MAKEINTRESOURCEW(own_icon_group), RT_GROUP_ICON);
     if (group.empty())
-        return false;
+        return {};
     const int id = LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(const_cast<char*>(group.data())), TRUE, 256,
                                                256, LR_DEFAULTCOLOR);
     const auto image = id ? resource_bytes(MAKEINTRESOURCEW(id), RT_ICON) : std::string_view();
     if (!image.starts_with(png_signature))
-        return false;
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(image.data(), static_cast<std::streamsize>(image.size()));
-    out.close();
-    return static_cast<bool>(out);
+        return {};
+    // Written like the notifications' icons: inside the folder held open, never through
+    // a link, as a new file in place of an earlier run's (removed as itself).
+    auto folder = open_private_folder(folder_path);
+    if (!folder)
+        return {};
+    (*folder)->remove_file(icon_file_name);
+    auto written = (*folder)->write_new_file(
+        icon_file_name, std::span(reinterpret_cast<const std::uint8_t*>(image.data()), image.size()));
+    return written ? *written : std::filesystem::path();
 }
 
 }  // namespace kole::platform::win32
@@ -139,8 +143,8 @@ void register_toast_identity(const std::string& app_name, const std::string& ide
         register_identity_key(HKEY_CURRENT_USER, identity, to_utf16(app_name), icon, activator);
         return;
     }
-    register_identity_key(HKEY_CURRENT_USER, identity, to_utf16(app_name),
-                          write_own_icon_png(icon) ? icon : std::filesystem::path(), activator);
+    register_identity_key(HKEY_CURRENT_USER, identity, to_utf16(app_name), write_own_icon_png(cache_folder),
+                          activator);
 }
 
 }  // namespace kole::platform

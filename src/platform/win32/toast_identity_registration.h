@@ -28,6 +28,10 @@ enum class IdentityRegistration {
 IdentityRegistration register_identity_key(HKEY root, const std::wstring& identity, const std::wstring& display_name,
                                            const std::filesystem::path& icon_png, const std::wstring& activator);
 
-bool write_own_icon_png(const std::filesystem::path& file);
+// The executable's own icon (its icon group's 256-pixel image, stored as a PNG) written
+// as a new file in `folder` (made when missing; refused when it is a link or junction).
+// Returns the file's path, or an empty path when the executable holds no such image or
+// the file cannot be written.
+std::filesystem::path write_own_icon_png(const std::filesystem::path& folder);
 
 }  // namespace kole::platform::win32

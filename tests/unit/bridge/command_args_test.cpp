@@ -14,6 +14,7 @@ const InvokeBody& payload()
     static const InvokeBody body = Json::parse(R"({
         "text": "hello", "flag": true, "zero": 0, "small": 7, "negative": -1, "fraction": 1.5,
         "big": 4294967296, "huge": 18446744073709551615, "int_min": -2147483648, "int_over": 2147483648,
+        "largest": 9007199254740991, "past_largest": 9007199254740992,
         "nothing": null, "list": ["a", "b"], "mixed": ["a", 1], "object": {"k": "v"},
         "channel": "__CHANNEL__:12", "bad_channel": "channel-12", "numeric_text": "3"
     })");
@@ -50,7 +51,7 @@ TEST(IpcCommandArgs, ReadsValues)
     EXPECT_EQ(args.required<std::uint32_t>("zero").value(), 0u);
     EXPECT_EQ(args.required<std::int32_t>("negative").value(), -1);
     EXPECT_EQ(args.required<std::int32_t>("int_min").value(), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(args.required<std::uint64_t>("huge").value(), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(args.required<std::uint64_t>("largest").value(), (std::uint64_t {1} << 53) - 1);
     EXPECT_EQ(args.required<double>("fraction").value(), 1.5);
     EXPECT_EQ(args.required<double>("small").value(), 7.0);
     EXPECT_EQ(args.required<std::vector<std::string>>("list").value(), (std::vector<std::string> { "a", "b" }));
@@ -83,6 +84,11 @@ TEST(IpcCommandArgs, ErrorTexts)
           invalid("int_over", "invalid value: integer `2147483648`, expected i32") },
         { required_error<std::uint64_t>("negative"),
           invalid("negative", "invalid value: integer `-1`, expected u64") },
+        // A page's numbers hold integers exactly only up to 2^53 - 1.
+        { required_error<std::uint64_t>("past_largest"),
+          invalid("past_largest", "invalid value: integer `9007199254740992`, expected u64 of at most 2^53 - 1") },
+        { required_error<std::uint64_t>("huge"),
+          invalid("huge", "invalid value: integer `18446744073709551615`, expected u64 of at most 2^53 - 1") },
         { required_error<double>("text"), invalid("text", "invalid type: string \"hello\", expected f64") },
         { required_error<std::vector<std::string>>("text"),
           invalid("text", "invalid type: string \"hello\", expected a sequence") },

@@ -30,8 +30,8 @@ std::string named(std::uint64_t id)
     return icon_file_name(owner, id);
 }
 
-// A folder of its own per test, and a writer that records its calls and writes the
-// image bytes as they came (or refuses bytes that start with 'x').
+// A folder of its own per test, and an encoder that records its calls and gives the
+// image bytes back as they came (or refuses bytes that start with 'x').
 struct IconsFixture : testing::Test {
     fs::path folder = fs::temp_directory_path() / ("kole-icons-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
                                                    + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -39,18 +39,15 @@ struct IconsFixture : testing::Test {
         std::size_t bytes;
         std::uint32_t max_side;
         std::uint64_t max_pixels;
-        fs::path file;
     };
     std::vector<Call> calls;
-    NotificationIcons icons {std::make_unique<PlainFolder>(folder), std::string(owner), [this](std::span<const std::uint8_t> image, std::uint32_t max_side,
-                                            std::uint64_t max_pixels, const fs::path& file) -> Result<void> {
-                                 calls.push_back({image.size(), max_side, max_pixels, file});
-                                 std::ofstream(file, std::ios::binary)
-                                     .write(reinterpret_cast<const char*>(image.data()),
-                                            static_cast<std::streamsize>(image.size()));
+    NotificationIcons icons {std::make_unique<PlainFolder>(folder), std::string(owner),
+                             [this](std::span<const std::uint8_t> image, std::uint32_t max_side,
+                                    std::uint64_t max_pixels) -> Result<std::vector<std::uint8_t>> {
+                                 calls.push_back({image.size(), max_side, max_pixels});
                                  if (image[0] == 'x')
                                      return Error("not an image");
-                                 return {};
+                                 return std::vector<std::uint8_t>(image.begin(), image.end());
                              }};
 
     void TearDown() override { fs::remove_all(folder); }
@@ -83,7 +80,6 @@ TEST_F(NotificationIconsTest, WritesOneFileNamedAfterTheIdInItsFolder)
     EXPECT_EQ(calls[0].bytes, 9u);
     EXPECT_EQ(calls[0].max_side, 256u);
     EXPECT_EQ(calls[0].max_pixels, NotificationIcons::max_pixels);
-    EXPECT_EQ(calls[0].file, folder / named(7));
 }
 
 TEST_F(NotificationIconsTest, NoImageAnUnreadableOneOrOneTooLargeGivesNoFile)
@@ -159,7 +155,6 @@ TEST_F(NotificationIconsTest, AFileNameAlreadyTakenGivesNoIconAndIsLeftAlone)
 {
     std::ofstream(folder / named(4)) << "not ours to write through";
     EXPECT_FALSE(prepare(4, "", "png bytes"));
-    EXPECT_TRUE(calls.empty()) << "nothing is written through a name that is taken";
     icons.release(4);
     std::ifstream kept(folder / named(4));
     std::string text;

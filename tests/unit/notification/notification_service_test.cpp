@@ -383,11 +383,9 @@ struct IconService : testing::Test {
         / ("kole-service-icons-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::vector<std::string> written;  // the images the platform was handed
     std::shared_ptr<NotificationIcons> icons = std::make_shared<NotificationIcons>(
-        std::make_unique<PlainFolder>(folder), "p", [this](std::span<const std::uint8_t> image, std::uint32_t, std::uint64_t,
-                       const std::filesystem::path& file) -> Result<void> {
+        std::make_unique<PlainFolder>(folder), "p", [this](std::span<const std::uint8_t> image, std::uint32_t, std::uint64_t) {
             written.emplace_back(image.begin(), image.end());
-            std::ofstream(file) << "png";
-            return {};
+            return Result<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{ 'p', 'n', 'g' });
         });
     std::shared_ptr<FakeDelivery> delivery = std::make_shared<FakeDelivery>();
     NotificationService service{ "Product", delivery, icons };
@@ -439,9 +437,8 @@ TEST(NotificationServiceIcons, AFailedDeliveryLeavesNoFile)
 {
     const auto folder = std::filesystem::temp_directory_path() / "kole-service-icons-failed-delivery";
     auto icons = std::make_shared<NotificationIcons>(
-        std::make_unique<PlainFolder>(folder), "p", [](std::span<const std::uint8_t>, std::uint32_t, std::uint64_t, const std::filesystem::path& file) {
-            std::ofstream(file) << "png";
-            return Result<void>();
+        std::make_unique<PlainFolder>(folder), "p", [](std::span<const std::uint8_t>, std::uint32_t, std::uint64_t) {
+            return Result<std::vector<std::uint8_t>>(std::vector<std::uint8_t>{ 'p', 'n', 'g' });
         });
     NotificationService service("Product", std::make_shared<FakeDelivery>("no bus"), icons);
     EXPECT_EQ(failure_text(call(service, "notify", Json{ { "options", Json::object() }, { "iconImage", "aWNvbg==" } })),

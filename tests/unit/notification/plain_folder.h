@@ -7,7 +7,9 @@
 #include "platform/private_folder.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,11 +22,13 @@ public:
     {
         std::filesystem::create_directories(m_path);
     }
-    Result<std::filesystem::path> create_file(const std::string& name) override
+    Result<std::filesystem::path> write_new_file(const std::string& name,
+                                                 std::span<const std::uint8_t> bytes) override
     {
         if (std::filesystem::exists(std::filesystem::symlink_status(m_path / name)))
             return Error(name + " exists");
-        std::ofstream(m_path / name).close();
+        std::ofstream(m_path / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return m_path / name;
     }
     void remove_file(const std::string& name) override
