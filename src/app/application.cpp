@@ -5,6 +5,7 @@
 #include "bridge/bridge_scripts.h"
 #include "bridge/events/native_events.h"
 #include "config/naming.h"
+#include "notification/frame_permission_script.h"
 #include "window/create_window.h"
 #include "window/webview_environment.h"
 #include "window/window_origin.h"
@@ -170,8 +171,11 @@ Result<void> Application::create_window(const config::WindowConfig& config)
     services.scripts.plugins = m_plugins.initialization_scripts();
     // The badge's page interface, where the engine lacks it; a frame's call is refused.
     services.scripts.frames.emplace_back(scripts::app_badge);
-    // A frame of another origin hears "denied" from Notification and permissions.query.
-    services.scripts.frames.emplace_back(scripts::frame_notification_permission);
+    // Only the hosted application's own origin may notify through the engine; a frame
+    // hears from Notification and permissions.query whether it is of that origin.
+    const bool engine_notifies = m_base_url.scheme() == "https" || m_base_url.scheme() == "http";
+    const std::string notifying_origin = engine_notifies ? m_base_url.origin() : std::string();
+    services.scripts.frames.push_back(notification::frame_notification_permission_script(notifying_origin));
     // WebKit asks the shell about a frame's clipboard reads and pointer locks as if the
     // top document asked; a frame of another origin is refused those in the page.
     if (platform::web_engine() == platform::WebEngine::webkit)
@@ -204,9 +208,8 @@ Result<void> Application::create_window(const config::WindowConfig& config)
     };
     services.on_page_process_gone = [this, label, top] { on_page_process_gone(label, *top); };
     services.on_drag = [this, label](const platform::DragEvent& event) { on_drag(label, event); };
-    // Only the hosted application's own origin may notify through the engine.
-    if (m_base_url.scheme() == "https" || m_base_url.scheme() == "http") {
-        services.notification_origin = m_base_url.origin();
+    if (engine_notifies) {
+        services.notification_origin = notifying_origin;
         services.engine_notifications = m_engine_notifications;
     }
 

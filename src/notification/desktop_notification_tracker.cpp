@@ -27,15 +27,25 @@ std::string tag_key_of(const platform::ToastRequest& request)
     return request.tag.empty() ? std::string() : request.origin + "\n" + request.tag;
 }
 
-void DesktopNotificationTracker::add(std::uint64_t id, Entry entry)
+void DesktopNotificationTracker::add(std::uint64_t id, Entry entry, std::vector<ToastEvent>& evicted)
 {
     m_entries.insert_or_assign(id, std::move(entry));
     while (m_entries.size() > limit) {
         const auto oldest = m_entries.begin()->first;
-        const auto tag_key = m_entries.begin()->second.tag_key;
-        forget(oldest);
-        if (auto slot = m_tags.find(tag_key); slot != m_tags.end() && slot->second.current == oldest)
+        std::vector<std::uint64_t> gone {oldest};
+        // A held toast is newer than the one it waits behind, so it is never the oldest;
+        // it goes with that one, whose reply nobody follows any more.
+        if (auto slot = m_tags.find(m_entries.begin()->second.tag_key);
+            slot != m_tags.end() && slot->second.current == oldest) {
+            if (slot->second.held)
+                gone.push_back(slot->second.held->id);
             m_tags.erase(slot);
+        }
+        for (const auto each : gone) {
+            if (auto at = m_entries.find(each); at != m_entries.end() && !at->second.withdrawn)
+                evicted.push_back({ToastEvent::Kind::closed, each, {}});
+            forget(each);
+        }
     }
 }
 
@@ -70,36 +80,40 @@ std::optional<DesktopSend> DesktopNotificationTracker::release_tag(const std::st
     return send;
 }
 
-std::optional<DesktopSend> DesktopNotificationTracker::submit(platform::ToastRequest request)
+DesktopFollowUp DesktopNotificationTracker::submit(platform::ToastRequest request)
 {
+    DesktopFollowUp follow_up;
     const auto id = request.id;
     auto tag_key = tag_key_of(request);
     if (tag_key.empty()) {
-        add(id, {});
-        return DesktopSend {std::move(request), 0};
+        add(id, {}, follow_up.events);
+        follow_up.send = DesktopSend {std::move(request), 0};
+        return follow_up;
     }
     auto [slot, is_new] = m_tags.try_emplace(tag_key, TagSlot {id, std::nullopt});
     auto current = is_new ? m_entries.end() : m_entries.find(slot->second.current);
     if (current == m_entries.end()) {
         slot->second = TagSlot {id, std::nullopt};
-        add(id, tagged(tag_key));
-        return DesktopSend {std::move(request), 0};
+        add(id, tagged(tag_key), follow_up.events);
+        follow_up.send = DesktopSend {std::move(request), 0};
+        return follow_up;
     }
     if (current->second.server_id) {
         // On screen: the server puts the new one in its place, under the same id.
         const auto replaces_id = *current->second.server_id;
         forget(current->first);
         slot->second.current = id;
-        add(id, tagged(tag_key));
-        return replacing(std::move(request), replaces_id);
+        add(id, tagged(tag_key), follow_up.events);
+        follow_up.send = replacing(std::move(request), replaces_id);
+        return follow_up;
     }
     if (slot->second.held)
         forget(slot->second.held->id);
     slot->second.held = std::move(request);
     auto held = tagged(tag_key);
     held.held = true;
-    add(id, std::move(held));
-    return std::nullopt;
+    add(id, std::move(held), follow_up.events);
+    return follow_up;
 }
 
 DesktopFollowUp DesktopNotificationTracker::accepted(std::uint64_t id, std::uint32_t server_id)

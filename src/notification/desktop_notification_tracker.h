@@ -41,13 +41,15 @@ struct DesktopFollowUp {
 
 class DesktopNotificationTracker {
 public:
-    // At most this many notifications are followed; the oldest is forgotten first.
+    // At most this many notifications are followed; the oldest is forgotten first and
+    // reported closed, so that whoever holds it lets it go too.
     static constexpr std::size_t limit = 512;
 
-    // A new toast. Sent now, or, while one of the same tag and origin is still waiting
-    // for the server's reply, held until that reply names the id to replace. A newer
-    // toast of the tag takes the place of a held one, which is then never sent.
-    std::optional<DesktopSend> submit(platform::ToastRequest request);
+    // A new toast, in `send`: sent now, or, while one of the same tag and origin is
+    // still waiting for the server's reply, held until that reply names the id to
+    // replace. A newer toast of the tag takes the place of a held one, which is then
+    // never sent. `events` reports the ones it pushed out.
+    DesktopFollowUp submit(platform::ToastRequest request);
 
     // The server's reply to Notify: the id it gave, or a refusal.
     DesktopFollowUp accepted(std::uint64_t id, std::uint32_t server_id);
@@ -84,7 +86,8 @@ private:
         entry.tag_key = std::move(tag_key);
         return entry;
     }
-    void add(std::uint64_t id, Entry entry);
+    // Follows `id`; the closed events of the ones pushed out go to `evicted`.
+    void add(std::uint64_t id, Entry entry, std::vector<platform::ToastEvent>& evicted);
     void forget(std::uint64_t id);
     // `id` leaves its tag's slot; a held toast of the tag, if any, is sent instead.
     std::optional<DesktopSend> release_tag(const std::string& tag_key, std::uint64_t id, std::uint32_t replaces_id);

@@ -2,32 +2,44 @@
 
 #include "base/worker_pool.h"
 
+#include <map>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace kole::notification {
 
-namespace {
+struct EngineNotifications::Live {
+    struct Held {
+        platform::EngineNotificationEvents events;
+        std::string tag;
+    };
 
-using Live = std::map<std::uint64_t, platform::EngineNotificationEvents>;
+    // Stops following `id`; its tag is free again unless a newer one holds it.
+    std::optional<platform::EngineNotificationEvents> take(std::uint64_t id)
+    {
+        std::lock_guard lock(mutex);
+        auto at = held.find(id);
+        if (at == held.end())
+            return std::nullopt;
+        auto events = std::move(at->second.events);
+        if (auto tag = tags.find(at->second.tag); tag != tags.end() && tag->second == id)
+            tags.erase(tag);
+        held.erase(at);
+        return events;
+    }
 
-std::optional<platform::EngineNotificationEvents> take(std::mutex& mutex, Live& live, std::uint64_t id)
-{
-    std::lock_guard lock(mutex);
-    auto at = live.find(id);
-    if (at == live.end())
-        return std::nullopt;
-    auto events = std::move(at->second);
-    live.erase(at);
-    return events;
-}
-
-}  // namespace
+    mutable std::mutex mutex;
+    std::map<std::uint64_t, Held> held;
+    std::map<std::string, std::uint64_t> tags;  // the origin is always the granted one
+};
 
 EngineNotifications::EngineNotifications(std::shared_ptr<platform::ToastDelivery> delivery,
                                          std::shared_ptr<NotificationRoutes> routes)
     : m_delivery(std::move(delivery))
     , m_routes(std::move(routes))
+    , m_live(std::make_shared<Live>())
 {
 }
 
@@ -50,12 +62,12 @@ std::uint64_t EngineNotifications::show(platform::EngineNotification notificatio
     std::optional<platform::EngineNotificationEvents> replaced;
     {
         std::lock_guard lock(m_live->mutex);
-        m_live->events.emplace(id, std::move(events));
+        m_live->held.emplace(id, Live::Held {std::move(events), request.tag});
         if (!request.tag.empty()) {
             auto& holder = m_live->tags[request.tag];
-            if (auto older = m_live->events.find(holder); holder != 0 && older != m_live->events.end()) {
-                replaced = std::move(older->second);
-                m_live->events.erase(older);
+            if (auto older = m_live->held.find(holder); holder != 0 && older != m_live->held.end()) {
+                replaced = std::move(older->second.events);
+                m_live->held.erase(older);
             }
             holder = id;
         }
@@ -67,7 +79,7 @@ std::uint64_t EngineNotifications::show(platform::EngineNotification notificatio
         if (delivery->show_toast(request))
             return;
         routes->remove(request.id);
-        if (auto events = take(live->mutex, live->events, request.id); events && events->closed)
+        if (auto events = live->take(request.id); events && events->closed)
             events->closed();
     });
     return id;
@@ -75,7 +87,7 @@ std::uint64_t EngineNotifications::show(platform::EngineNotification notificatio
 
 void EngineNotifications::withdraw(std::uint64_t id)
 {
-    if (!take(m_live->mutex, m_live->events, id))
+    if (!m_live->take(id))
         return;
     m_routes->remove(id);
     m_delivery->withdraw(id);
@@ -88,16 +100,28 @@ void EngineNotifications::on_event(const platform::ToastEvent& event)
         std::function<void()> heard;
         {
             std::lock_guard lock(m_live->mutex);
-            if (auto at = m_live->events.find(event.id); at != m_live->events.end())
-                heard = event.kind == Kind::clicked ? at->second.clicked : at->second.shown;
+            if (auto at = m_live->held.find(event.id); at != m_live->held.end())
+                heard = event.kind == Kind::clicked ? at->second.events.clicked : at->second.events.shown;
         }
         if (heard)
             heard();
     }
     if (event.kind == Kind::closed || event.kind == Kind::failed) {
-        if (auto events = take(m_live->mutex, m_live->events, event.id); events && events->closed)
+        if (auto events = m_live->take(event.id); events && events->closed)
             events->closed();
     }
+}
+
+std::size_t EngineNotifications::followed() const
+{
+    std::lock_guard lock(m_live->mutex);
+    return m_live->held.size();
+}
+
+std::size_t EngineNotifications::followed_tags() const
+{
+    std::lock_guard lock(m_live->mutex);
+    return m_live->tags.size();
 }
 
 }  // namespace kole::notification

@@ -8,11 +8,9 @@
 #include "platform/engine_notification.h"
 #include "platform/toast_delivery.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <string>
 
 namespace kole::notification {
 
@@ -26,16 +24,16 @@ public:
     // A toast's event, from any thread; events of other notifications are ignored.
     void on_event(const platform::ToastEvent& event);
 
+    // How many notifications, and how many tags, are followed now.
+    std::size_t followed() const;
+    std::size_t followed_tags() const;
+
 private:
+    // Shared with the tasks that hand toasts off, which may outlive this object.
+    struct Live;
     std::shared_ptr<platform::ToastDelivery> m_delivery;
     std::shared_ptr<NotificationRoutes> m_routes;
-    // Shared with the tasks that hand toasts off, which may outlive this object.
-    struct Live {
-        std::mutex mutex;
-        std::map<std::uint64_t, platform::EngineNotificationEvents> events;
-        std::map<std::string, std::uint64_t> tags;  // the origin is always the granted one
-    };
-    std::shared_ptr<Live> m_live = std::make_shared<Live>();
+    std::shared_ptr<Live> m_live;
 };
 
 }  // namespace kole::notification

@@ -1,39 +1,26 @@
 "use strict";
 
-// A frame of another origin than its top document is refused notifications, as browsers
-// refuse them to cross-origin frames. The engine denies such a frame's requests, but
-// WebKit asks the shell about a frame's permissions.query under the top document's
-// origin, and leaves the frame's Notification.permission at "default": here both say
-// "denied". Runs in every frame at document start and does nothing in the top document
-// or in a frame whose ancestors are all of its own origin.
+// A frame may notify exactly when its own document is of the origin granted to the
+// engine: the engine decides by that origin alone, whatever the frames around it (its
+// notification names no frame the shell could refuse). So a frame's
+// Notification.permission and permissions.query say what the engine will do: "granted"
+// in a frame of the granted origin, even one inside a frame of another origin, and
+// "denied" in any other. WebKit would ask the shell about a frame's permissions.query
+// under the top document's origin and leave a refused frame's Notification.permission
+// at "default". The document's own origin is `self.origin`, which an about:srcdoc or
+// about:blank frame inherits; its `location.origin` is "null". Runs in every frame at
+// document start and does nothing in the top document. The shell fills in the granted
+// origin (empty: nobody may notify).
 (function () {
+  const granted = "__GRANTED_ORIGIN__";
   if (window === window.top || typeof Notification === "undefined") {
     return;
   }
-
-  function sameOriginUpToTheTop() {
-    try {
-      for (let ancestor = window.parent; ; ancestor = ancestor.parent) {
-        // Reading another origin's location throws.
-        if (ancestor.location.origin !== location.origin) {
-          return false;
-        }
-        if (ancestor === window.top) {
-          return true;
-        }
-      }
-    } catch {
-      return false;
-    }
-  }
-
-  if (sameOriginUpToTheTop()) {
-    return;
-  }
+  const state = granted !== "" && self.origin === granted ? "granted" : "denied";
 
   const permission = Object.getOwnPropertyDescriptor(Notification, "permission");
   Object.defineProperty(Notification, "permission", {
-    get: () => "denied",
+    get: () => state,
     enumerable: permission ? permission.enumerable : true,
     configurable: true,
   });
@@ -49,7 +36,7 @@
         const asked = readsName ? undefined : descriptor && descriptor.name;
         return query.call(this, descriptor).then((status) => {
           if ((readsName ? status.name : asked) === "notifications") {
-            Object.defineProperty(status, "state", { get: () => "denied", enumerable: true, configurable: true });
+            Object.defineProperty(status, "state", { get: () => state, enumerable: true, configurable: true });
           }
           return status;
         });

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <thread>
@@ -493,6 +494,16 @@ TEST_F(ToastEvents, BurstStaysBoundedAndReleasesEverything)
     EXPECT_EQ(m_delivery->live_toasts(), LiveToasts::limit);
     EXPECT_EQ(toast(0).attached(), 0);
     EXPECT_EQ(toast(LiveToasts::limit + 87).attached(), 3);
+    // Each one pushed out is reported closed, so that its page and the engine let it go.
+    EXPECT_TRUE(pump_until(2 * (LiveToasts::limit + 88) - LiveToasts::limit));  // shown, and those closed
+    std::vector<std::uint64_t> closed;
+    for (const auto& event : m_events) {
+        if (event.kind == Kind::closed)
+            closed.push_back(event.id);
+    }
+    std::vector<std::uint64_t> oldest(88);
+    std::iota(oldest.begin(), oldest.end(), 1);
+    EXPECT_EQ(closed, oldest);
 
     m_delivery.reset();
     m_record.centre.clear();

@@ -312,25 +312,20 @@ struct DbusToastDelivery::Sender {
 
     void carry_out_work(GDBusConnection* bus, Work work)
     {
-        std::optional<notification::DesktopSend> to_send;
         notification::DesktopFollowUp follow_up;
         {
             std::lock_guard lock(state_mutex);
-            if (work.toast)
-                to_send = tracker.submit(std::move(*work.toast));
-            else
-                follow_up = tracker.withdraw(work.withdraw);
+            follow_up = work.toast ? tracker.submit(std::move(*work.toast)) : tracker.withdraw(work.withdraw);
         }
         if (!bus) {
-            if (to_send) {
+            if (follow_up.send) {
                 std::lock_guard lock(state_mutex);
-                follow_up = tracker.refused(to_send->request.id);
+                auto refused = tracker.refused(follow_up.send->request.id);
+                follow_up.events.insert(follow_up.events.end(), refused.events.begin(), refused.events.end());
             }
             emit(follow_up.events);
             return;
         }
-        if (to_send)
-            send(bus, *to_send);
         carry_out(bus, std::move(follow_up));
     }
 

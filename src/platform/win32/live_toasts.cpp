@@ -2,6 +2,7 @@
 
 #include "platform/win32/toast_launch.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -117,6 +118,7 @@ bool LiveToasts::add(std::uint64_t id, LiveToast toast)
 {
     // Released after the lock, which their handlers' removal must not be called under.
     std::vector<LiveToast> released;
+    std::optional<std::uint64_t> pushed_out;
     {
         std::lock_guard lock(m_mutex);
         if (m_withdrawn_early.erase(id)) {
@@ -129,10 +131,15 @@ bool LiveToasts::add(std::uint64_t id, LiveToast toast)
                 released.push_back(take(m_toasts.find(older->second)));
             m_tags[toast.tag_key] = id;
         }
-        if (m_toasts.size() >= limit)
+        if (m_toasts.size() >= limit) {
+            pushed_out = m_toasts.begin()->first;
             released.push_back(take(m_toasts.begin()));
+        }
         m_toasts.emplace(id, Entry {std::move(toast)});
     }
+    // Whoever holds it lets it go too: it is reported closed.
+    if (pushed_out && m_report)
+        m_report({platform::ToastEvent::Kind::closed, *pushed_out, {}});
     return true;
 }
 

@@ -44,10 +44,9 @@ using BackgroundRunner = std::function<void(std::function<void()>)>;
 
 class LiveToasts : public std::enable_shared_from_this<LiveToasts> {
 public:
-    // At most this many toasts are followed; the oldest is released first. A released
-    // toast left in the notification centre brings the window forward when clicked
-    // (through the activator) but reaches no page, and its removal from there is not
-    // reported.
+    // At most this many toasts are followed; the oldest is released first and reported
+    // closed. A released toast left in the notification centre brings the window forward
+    // when clicked (through the activator) but reaches no page.
     static constexpr std::size_t limit = 512;
 
     // `report` receives every event, from any thread. `in_background` runs the release

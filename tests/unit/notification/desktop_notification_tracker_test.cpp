@@ -40,7 +40,7 @@ using Events = std::vector<std::string>;
 TEST(DesktopNotificationTracker, AToastFromSendToClose)
 {
     DesktopNotificationTracker tracker;
-    auto send = tracker.submit(toast(1));
+    auto send = tracker.submit(toast(1)).send;
     ASSERT_TRUE(send);
     EXPECT_EQ(send->request.id, 1u);
     EXPECT_EQ(send->replaces_id, 0u);
@@ -59,7 +59,7 @@ TEST(DesktopNotificationTracker, AToastFromSendToClose)
 TEST(DesktopNotificationTracker, ARefusedToastFails)
 {
     DesktopNotificationTracker tracker;
-    ASSERT_TRUE(tracker.submit(toast(1)));
+    ASSERT_TRUE(tracker.submit(toast(1)).send);
     EXPECT_EQ(described(tracker.refused(1).events), (Events{ "failed 1" }));
     EXPECT_EQ(described(tracker.accepted(1, 3).events), Events{});
     EXPECT_EQ(tracker.size(), 0u);
@@ -68,12 +68,12 @@ TEST(DesktopNotificationTracker, ARefusedToastFails)
 TEST(DesktopNotificationTracker, ASameTagReplacesTheShownOneUnderItsServerId)
 {
     DesktopNotificationTracker tracker;
-    ASSERT_TRUE(tracker.submit(toast(1, "chat")));
+    ASSERT_TRUE(tracker.submit(toast(1, "chat")).send);
     EXPECT_EQ(described(tracker.accepted(1, 7).events), (Events{ "shown 1" }));
-    auto other_origin = tracker.submit(toast(2, "chat", "https://other.example"));
+    auto other_origin = tracker.submit(toast(2, "chat", "https://other.example")).send;
     ASSERT_TRUE(other_origin);
     EXPECT_EQ(other_origin->replaces_id, 0u);
-    auto replacing = tracker.submit(toast(3, "chat"));
+    auto replacing = tracker.submit(toast(3, "chat")).send;
     ASSERT_TRUE(replacing);
     EXPECT_EQ(replacing->replaces_id, 7u);
     EXPECT_EQ(described(tracker.accepted(3, 7).events), (Events{ "shown 3" }));
@@ -88,25 +88,25 @@ TEST(DesktopNotificationTracker, ARenotifyClosesTheOneItReplacesAndIsSentAnew)
         return request;
     };
     DesktopNotificationTracker tracker;
-    ASSERT_TRUE(tracker.submit(toast(1, "call")));
+    ASSERT_TRUE(tracker.submit(toast(1, "call")).send);
     EXPECT_EQ(described(tracker.accepted(1, 7).events), (Events{ "shown 1" }));
     // On screen: closed, then a new popup.
-    auto send = tracker.submit(renotifying(2));
+    auto send = tracker.submit(renotifying(2)).send;
     ASSERT_TRUE(send);
     EXPECT_EQ(send->replaces_id, 0u);
     EXPECT_EQ(send->close_first, std::optional<std::uint32_t>(7));
     EXPECT_EQ(described(tracker.closed(7)), Events{}) << "the closing of the replaced one is no event";
     EXPECT_EQ(described(tracker.accepted(2, 8).events), (Events{ "shown 2" }));
     // Waiting behind one on its way: the same once the server has named that one.
-    ASSERT_TRUE(tracker.submit(toast(3, "call")));
-    EXPECT_FALSE(tracker.submit(renotifying(4)));
+    ASSERT_TRUE(tracker.submit(toast(3, "call")).send);
+    EXPECT_FALSE(tracker.submit(renotifying(4)).send);
     auto follow_up = tracker.accepted(3, 8);
     ASSERT_TRUE(follow_up.send);
     EXPECT_EQ(follow_up.send->request.id, 4u);
     EXPECT_EQ(follow_up.send->replaces_id, 0u);
     EXPECT_EQ(follow_up.send->close_first, std::optional<std::uint32_t>(8));
     // Without renotify the replacement stays in place.
-    auto in_place = tracker.submit(toast(5, "call"));
+    auto in_place = tracker.submit(toast(5, "call")).send;
     EXPECT_FALSE(in_place) << "4 is still on its way";
     EXPECT_EQ(described(tracker.accepted(4, 9).events), Events{});
     EXPECT_EQ(described(tracker.accepted(5, 9).events), (Events{ "shown 5" }));
@@ -115,9 +115,9 @@ TEST(DesktopNotificationTracker, ARenotifyClosesTheOneItReplacesAndIsSentAnew)
 TEST(DesktopNotificationTracker, ABurstOfOneTagSendsOnlyTheLatestBehindTheOneOnItsWay)
 {
     DesktopNotificationTracker tracker;
-    ASSERT_TRUE(tracker.submit(toast(1, "chat")));
+    ASSERT_TRUE(tracker.submit(toast(1, "chat")).send);
     for (std::uint64_t id = 2; id <= 1000; ++id)
-        EXPECT_FALSE(tracker.submit(toast(id, "chat"))) << id;
+        EXPECT_FALSE(tracker.submit(toast(id, "chat")).send) << id;
     EXPECT_EQ(tracker.size(), 2u);
     auto follow_up = tracker.accepted(1, 9);
     EXPECT_EQ(described(follow_up.events), Events{}) << "replaced before anyone saw it";
@@ -132,20 +132,20 @@ TEST(DesktopNotificationTracker, WithdrawingAtEachStage)
 {
     DesktopNotificationTracker tracker;
     // Shown: closed on the server; the server's report of it is not passed on.
-    ASSERT_TRUE(tracker.submit(toast(1)));
+    ASSERT_TRUE(tracker.submit(toast(1)).send);
     tracker.accepted(1, 11);
     auto shown = tracker.withdraw(1);
     EXPECT_EQ(shown.close, 11u);
     EXPECT_EQ(described(tracker.closed(11)), Events{});
     // On its way: closed as soon as the reply names it, without events.
-    ASSERT_TRUE(tracker.submit(toast(2)));
+    ASSERT_TRUE(tracker.submit(toast(2)).send);
     EXPECT_FALSE(tracker.withdraw(2).close);
     auto late = tracker.accepted(2, 12);
     EXPECT_EQ(late.close, 12u);
     EXPECT_EQ(described(late.events), Events{});
     // Held behind its tag: never sent.
-    ASSERT_TRUE(tracker.submit(toast(3, "chat")));
-    EXPECT_FALSE(tracker.submit(toast(4, "chat")));
+    ASSERT_TRUE(tracker.submit(toast(3, "chat")).send);
+    EXPECT_FALSE(tracker.submit(toast(4, "chat")).send);
     EXPECT_FALSE(tracker.withdraw(4).close);
     auto first = tracker.accepted(3, 13);
     EXPECT_FALSE(first.send);
@@ -158,27 +158,53 @@ TEST(DesktopNotificationTracker, WithdrawingAtEachStage)
 TEST(DesktopNotificationTracker, ARestartedServerKnowsNoneOfTheOldIds)
 {
     DesktopNotificationTracker tracker;
-    ASSERT_TRUE(tracker.submit(toast(1, "chat")));
+    ASSERT_TRUE(tracker.submit(toast(1, "chat")).send);
     tracker.accepted(1, 5);
-    ASSERT_TRUE(tracker.submit(toast(2)));
+    ASSERT_TRUE(tracker.submit(toast(2)).send);
     tracker.server_restarted();
     EXPECT_EQ(tracker.size(), 0u);
     EXPECT_EQ(described(tracker.closed(5)), Events{});
     EXPECT_EQ(described(tracker.accepted(2, 6).events), Events{});
-    auto fresh = tracker.submit(toast(3, "chat"));
+    auto fresh = tracker.submit(toast(3, "chat")).send;
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->replaces_id, 0u);
 }
 
-TEST(DesktopNotificationTracker, StaysBoundedWhenTheServerNeverReportsClosing)
+TEST(DesktopNotificationTracker, StaysBoundedWhenTheServerNeverReportsClosingAndReportsThoseItPushesOut)
 {
     DesktopNotificationTracker tracker;
-    for (std::uint32_t id = 1; id <= 3 * DesktopNotificationTracker::limit; ++id) {
-        ASSERT_TRUE(tracker.submit(toast(id)));
+    Events pushed_out;
+    auto submit = [&](platform::ToastRequest request) {
+        auto follow_up = tracker.submit(std::move(request));
+        for (auto& each : described(follow_up.events))
+            pushed_out.push_back(each);
+        return follow_up.send.has_value();
+    };
+    // The oldest: one shown, one withdrawn on its way (the page knows), one on its way
+    // with another of its tag held behind it.
+    ASSERT_TRUE(submit(toast(1)));
+    tracker.accepted(1, 101);
+    ASSERT_TRUE(submit(toast(2)));
+    tracker.withdraw(2);
+    ASSERT_TRUE(submit(toast(3, "chat")));
+    EXPECT_FALSE(submit(toast(4, "chat")));
+    const std::uint32_t last = 3 * DesktopNotificationTracker::limit;
+    for (std::uint32_t id = 5; id <= last; ++id) {
+        ASSERT_TRUE(submit(toast(id)));
         tracker.accepted(id, id + 100);
     }
     EXPECT_EQ(tracker.size(), DesktopNotificationTracker::limit);
+    Events expected;
+    for (std::uint32_t id = 1; id <= last - DesktopNotificationTracker::limit; ++id) {
+        if (id != 2)
+            expected.push_back("closed " + std::to_string(id));
+    }
+    EXPECT_EQ(pushed_out, expected);
     EXPECT_EQ(described(tracker.closed(101)), Events{}) << "the oldest are forgotten";
+    auto late = tracker.accepted(3, 103);
+    EXPECT_EQ(described(late.events), Events{});
+    EXPECT_FALSE(late.send) << "the one held behind it went with it";
+    EXPECT_TRUE(submit(toast(last + 1, "chat"))) << "the tag is free again";
 }
 
 }  // namespace

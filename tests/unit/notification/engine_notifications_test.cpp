@@ -143,6 +143,32 @@ TEST_F(EngineFixture, TheSameTagClosesTheEarlierOne)
     EXPECT_EQ(second.clicks, 1);
 }
 
+TEST_F(EngineFixture, LetsGoOfEachNotificationAndItsTagWhenItEnds)
+{
+    auto engine = service.engine_notifications();
+    std::vector<Heard> heard(4);
+    // Fresh tags, one ended each way; the last is replaced by its tag's next.
+    const auto closed = engine->show(made_by_engine("Closed", "a"), listening(heard[0]));
+    const auto failed = engine->show(made_by_engine("Failed", "b"), listening(heard[1]));
+    const auto withdrawn = engine->show(made_by_engine("Withdrawn", "c"), listening(heard[2]));
+    engine->show(made_by_engine("Replaced", "d"), listening(heard[3]));
+    Heard last;
+    const auto replacing = engine->show(made_by_engine("Replacing", "d"), listening(last));
+    delivery->shown(5);
+    EXPECT_EQ(engine->followed(), 4u);
+    EXPECT_EQ(engine->followed_tags(), 4u);
+    report(ToastEvent::Kind::closed, closed);
+    report(ToastEvent::Kind::failed, failed);
+    engine->withdraw(withdrawn);
+    EXPECT_EQ(engine->followed(), 1u);
+    EXPECT_EQ(engine->followed_tags(), 1u);
+    report(ToastEvent::Kind::closed, replacing);
+    EXPECT_EQ(engine->followed(), 0u);
+    EXPECT_EQ(engine->followed_tags(), 0u);
+    EXPECT_EQ((std::vector<int> {heard[0].closes, heard[1].closes, heard[2].closes, heard[3].closes, last.closes}),
+              (std::vector<int> {1, 1, 0, 1, 1}));
+}
+
 bridge::InvokeResponse badge_call(NotificationService& service, Json body)
 {
     bridge::InvokeRequest request;
