@@ -60,9 +60,9 @@ bool Dispatcher::accepts_invoke_key(std::string_view key) const
 
 std::optional<InvokeResponse> Dispatcher::refusal(const acl::CommandRequest& request) const
 {
-    auto decision = m_context.acl->authorize_command(request, *m_context.schemes);
-    if (auto* refused = std::get_if<acl::Refused>(&decision))
-        return failure(std::move(refused->message));
+    auto decision = m_context.acl->decide(request, *m_context.schemes);
+    if (const auto* refused = std::get_if<acl::Refused>(decision.get()))
+        return failure(refused->message);
     return std::nullopt;
 }
 
@@ -71,13 +71,13 @@ void Dispatcher::dispatch(InvokeRequest request, Responder responder) const
     if (!accepts_invoke_key(request.invoke_key))
         return;
 
-    auto decision = m_context.acl->authorize_command(
+    auto decision = m_context.acl->decide(
         {request.cmd, request.page_url, request.window_label, request.webview_label}, *m_context.schemes);
-    if (auto* refused = std::get_if<acl::Refused>(&decision)) {
-        responder(failure(std::move(refused->message)));
+    if (const auto* refused = std::get_if<acl::Refused>(decision.get())) {
+        responder(failure(refused->message));
         return;
     }
-    const auto& allowed = std::get<acl::Allowed>(decision);
+    const auto& allowed = std::get<acl::Allowed>(*decision);
     Responder once = answer_once(std::move(responder));
     try {
         if (const auto* command = std::get_if<acl::PluginCommand>(&allowed.target)) {

@@ -39,6 +39,9 @@ struct InvokeRequest {
 // Success with a JSON text, success with raw bytes, or failure with a JSON value.
 struct InvokeOkJson {
     std::string json;
+    // Written by the shell's own JSON writer, so valid JSON: message-post need not read
+    // it again before it reaches the page.
+    bool written_by_shell = false;
 };
 struct InvokeOkBytes {
     Bytes bytes;
@@ -48,7 +51,7 @@ struct InvokeFailure {
 };
 using InvokeResponse = std::variant<InvokeOkJson, InvokeOkBytes, InvokeFailure>;
 
-inline InvokeResponse ok_json(const Json& value) { return InvokeOkJson{value.dump()}; }
+inline InvokeResponse ok_json(const Json& value) { return InvokeOkJson{value.dump(), true}; }
 inline InvokeResponse failure(std::string message) { return InvokeFailure{Json(std::move(message))}; }
 
 // Answers one request. Called once, from any thread, at any later time.

@@ -24,9 +24,9 @@ platform::SchemeScreening InvokeChannel::screen_ipc_request(const std::string& l
     // A call no grant covers is refused from its headers: not a byte of its body is read.
     return screen_ipc_post(
         head, [this](std::string_view key) { return m_dispatcher->accepts_invoke_key(key); },
-        [this, &label](const InvokeRequest& call) {
+        [this, &label](std::string_view cmd, const Url& page_url) {
             // Every web view fills its own window.
-            return m_dispatcher->refusal({call.cmd, call.page_url, label, label});
+            return m_dispatcher->refusal({cmd, page_url, label, label});
         });
 }
 

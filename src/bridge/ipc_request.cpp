@@ -7,6 +7,8 @@
 #include "bridge/utf8.h"
 #include "config/naming.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,66 +37,131 @@ std::string command_from_url(std::string_view url)
     auto path = raw_path(url);
     if (path.starts_with('/'))
         path.remove_prefix(1);
-    return utf8_lossy(percent_decode(path));
+    std::string decoded = percent_decode(path);
+    // Most keys are ASCII, which needs no repair.
+    if (std::ranges::all_of(decoded, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return decoded;
+    return utf8_lossy(decoded);
 }
 
-Result<std::string> header_text(const platform::Headers& headers, std::string_view name)
+// The headers a call's head is read from, each found once in one pass over the
+// request's headers (the first of a name counts).
+enum HeadHeader : std::size_t { content_type_header, key_header, origin_header, callback_id_header, error_id_header };
+constexpr std::array<std::string_view, 5> head_header_names {
+    "Content-Type", naming::invoke_key_header, "Origin", naming::callback_header, naming::error_header
+};
+using HeadValues = std::array<const std::string*, head_header_names.size()>;
+
+Result<std::string_view> header_text(const HeadValues& values, HeadHeader which)
 {
-    const auto* value = find_header(headers, name);
+    const std::string_view name = head_header_names[which];
+    const auto* value = values[which];
     if (!value)
         return Error("missing " + std::string(name) + " header");
     if (!is_visible_ascii(*value))
         return Error(std::string(name) + " header value must be a string");
-    return *value;
+    return std::string_view(*value);
 }
 
-Result<std::uint32_t> header_u32(const platform::Headers& headers, std::string_view name)
+Result<std::uint32_t> header_u32(const HeadValues& values, HeadHeader which)
 {
-    auto text = header_text(headers, name);
+    auto text = header_text(values, which);
     if (!text)
         return text.error();
     auto number = parse_u32_decimal(text.value());
     if (!number)
-        return Error(std::string(name) + " header value must be a numeric string");
+        return Error(std::string(head_header_names[which]) + " header value must be a numeric string");
     return *number;
 }
 
 enum class BodyKind { json, bytes };
 
-Result<BodyKind> body_kind(const platform::Headers& headers)
+Result<BodyKind> body_kind(const std::string* content_type)
 {
-    const auto* content_type = find_header(headers, "Content-Type");
     if (!content_type)
         return BodyKind::bytes;
+    // The page's own calls name the type plainly.
+    if (*content_type == "application/json")
+        return BodyKind::json;
     auto media_type = is_visible_ascii(*content_type) ? parse_media_type(*content_type) : std::nullopt;
     if (!media_type)
         return Error("unknown content type");
-    auto essence = media_type->essence();
-    if (essence == "application/json")
+    if (media_type->type == "application" && media_type->subtype == "json")
         return BodyKind::json;
-    if (essence == "application/octet-stream")
+    if (media_type->type == "application" && media_type->subtype == "octet-stream")
         return BodyKind::bytes;
     return Error("content type " + *content_type + " is not implemented");
 }
 
 // A page's calls all name the same origin, and each call's head is read twice (before
-// and after its body), so the last origin parsed on this thread is kept. Only a text
-// that parsed is kept; any other is parsed, and refused, each time.
-Result<Url> parse_origin(const std::string& origin)
+// and after its body), so the last origin parsed on this thread is kept, and lent out
+// until the next one. Only a text that parsed is kept; any other is parsed, and
+// refused, each time.
+const Url* parse_origin(std::string_view origin)
 {
     thread_local std::string last_text;
     thread_local std::optional<Url> last_url;
     if (last_url && origin == last_text)
-        return *last_url;
+        return &*last_url;
     auto url = Url::parse(origin);
-    if (url) {
-        last_text = origin;
-        last_url = url.value();
-    }
-    return url;
+    if (!url)
+        return nullptr;
+    last_text = origin;
+    last_url = std::move(url).value();
+    return &*last_url;
 }
 
-// A call as its headers give it, before the body.
+// A call as its headers give it, before the body: views into the request's headers,
+// and the origin lent by parse_origin.
+struct HeadView {
+    std::string cmd;
+    BodyKind kind = BodyKind::bytes;
+    std::string_view invoke_key;
+    const Url* page_url = nullptr;
+    std::uint32_t callback = 0;
+    std::uint32_t error = 0;
+};
+
+// One pass finds the headers; they are then judged in a fixed order, so that the
+// first problem in that order is the one reported.
+Result<HeadView> read_head_view(const platform::SchemeRequest& request)
+{
+    HeadValues values {};
+    find_headers(request.headers, head_header_names, values);
+
+    HeadView head;
+    head.cmd = command_from_url(request.url);
+
+    auto kind = body_kind(values[content_type_header]);
+    if (!kind)
+        return kind.error();
+    head.kind = kind.value();
+
+    auto invoke_key = header_text(values, key_header);
+    if (!invoke_key)
+        return invoke_key.error();
+    head.invoke_key = invoke_key.value();
+
+    auto origin = header_text(values, origin_header);
+    if (!origin)
+        return origin.error();
+    head.page_url = parse_origin(origin.value());
+    if (!head.page_url)
+        return Error("Origin header is not a valid URL");
+
+    auto callback = header_u32(values, callback_id_header);
+    if (!callback)
+        return callback.error();
+    head.callback = callback.value();
+
+    auto error = header_u32(values, error_id_header);
+    if (!error)
+        return error.error();
+    head.error = error.value();
+    return head;
+}
+
+// The head as the start of a call that owns what it holds.
 struct IpcHead {
     InvokeRequest call;
     BodyKind kind = BodyKind::bytes;
@@ -102,40 +169,17 @@ struct IpcHead {
 
 Result<IpcHead> read_ipc_head(const platform::SchemeRequest& request)
 {
+    auto view = read_head_view(request);
+    if (!view)
+        return view.error();
     IpcHead head;
+    head.kind = view->kind;
     InvokeRequest& call = head.call;
-    call.cmd = command_from_url(request.url);
-
-    // The content type is checked before the other headers.
-    auto kind = body_kind(request.headers);
-    if (!kind)
-        return kind.error();
-    head.kind = kind.value();
-
-    auto invoke_key = header_text(request.headers, naming::invoke_key_header);
-    if (!invoke_key)
-        return invoke_key.error();
-    call.invoke_key = std::move(invoke_key.value());
-
-    const auto* origin = find_header(request.headers, "Origin");
-    if (!origin)
-        return Error("missing Origin header");
-    if (!is_visible_ascii(*origin))
-        return Error("Origin header value must be a string");
-    auto page_url = parse_origin(*origin);
-    if (!page_url)
-        return Error("Origin header is not a valid URL");
-    call.page_url = std::move(page_url.value());
-
-    auto callback = header_u32(request.headers, naming::callback_header);
-    if (!callback)
-        return callback.error();
-    call.callback = callback.value();
-
-    auto error = header_u32(request.headers, naming::error_header);
-    if (!error)
-        return error.error();
-    call.error = error.value();
+    call.cmd = std::move(view->cmd);
+    call.invoke_key = view->invoke_key;
+    call.page_url = *view->page_url;
+    call.callback = view->callback;
+    call.error = view->error;
     return head;
 }
 
@@ -144,10 +188,15 @@ std::size_t body_limit(BodyKind kind)
     return kind == BodyKind::json ? max_json_body_bytes : max_bytes_body_bytes;
 }
 
-platform::SchemeResponse too_large_response(std::size_t limit)
+// Every screened call carries this answer in case its body runs over: it is written once.
+const platform::SchemeResponse& too_large_response(BodyKind kind)
 {
-    return ipc_text_response(status_too_large,
-                             "request body larger than " + std::to_string(limit) + " bytes");
+    static const auto answer_for = [](std::size_t limit) {
+        return ipc_text_response(status_too_large, "request body larger than " + std::to_string(limit) + " bytes");
+    };
+    static const platform::SchemeResponse json = answer_for(body_limit(BodyKind::json));
+    static const platform::SchemeResponse bytes = answer_for(body_limit(BodyKind::bytes));
+    return kind == BodyKind::json ? json : bytes;
 }
 
 }  // namespace
@@ -175,15 +224,14 @@ platform::SchemeScreening screen_ipc_post(const platform::SchemeRequest& head,
                                           const std::function<bool(std::string_view key)>& key_matches,
                                           const IpcRefusal& refusal)
 {
-    auto read = read_ipc_head(head);
+    auto read = read_head_view(head);
     if (!read)
         return ipc_text_response(status_server_error, read.error().message());
-    if (!key_matches(read->call.invoke_key))
+    if (!key_matches(read->invoke_key))
         return platform::DropSchemeRequest {};
-    if (auto refused = refusal(read->call))
+    if (auto refused = refusal(read->cmd, *read->page_url))
         return ipc_response(std::move(*refused));
-    const std::size_t limit = body_limit(read->kind);
-    return platform::ReadSchemeBody {limit, too_large_response(limit)};
+    return platform::ReadSchemeBody {body_limit(read->kind), too_large_response(read->kind)};
 }
 
 Result<InvokeRequest> read_ipc_call(platform::SchemeRequest request)
@@ -214,7 +262,7 @@ std::variant<InvokeRequest, platform::SchemeResponse> parse_ipc_post(platform::S
     // headers are read again only for a body over the lower bound.
     if (request.body.size() > max_json_body_bytes) {
         if (auto head = read_ipc_head(request); head && request.body.size() > body_limit(head->kind))
-            return too_large_response(body_limit(head->kind));
+            return too_large_response(head->kind);
     }
     auto call = read_ipc_call(std::move(request));
     if (!call)

@@ -29,8 +29,8 @@ inline constexpr std::size_t max_json_body_bytes = std::size_t {64} << 20;
 inline constexpr std::size_t max_bytes_body_bytes = std::size_t {1} << 30;
 
 // The access-control list's answer to a call it refuses, judged from the call's
-// head (its body still empty), or nothing when the call may run.
-using IpcRefusal = std::function<std::optional<InvokeResponse>(const InvokeRequest& head)>;
+// command and origin (its body still unread), or nothing when the call may run.
+using IpcRefusal = std::function<std::optional<InvokeResponse>(std::string_view cmd, const Url& page_url)>;
 
 // What a POST's headers decide before its body is read: a malformed call is answered
 // (with read_ipc_call's texts), a call whose invoke key `key_matches` refuses is

@@ -14,6 +14,7 @@ platform::SchemeResponse command_answer(std::string_view kind, std::string_view 
 {
     platform::SchemeResponse response;
     response.status = 200;
+    response.headers.reserve(4);
     response.headers.emplace_back(naming::response_kind_header, kind);
     response.headers.emplace_back("Content-Type", content_type);
     add_common_ipc_headers(response.headers);

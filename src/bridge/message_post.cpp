@@ -251,7 +251,7 @@ MessagePostAnswer message_post_answer(InvokeResponse response, const AnswerAddre
 {
     if (auto* ok = std::get_if<InvokeOkJson>(&response)) {
         // The text is about to reach the page as JSON; anything else could run as code.
-        if (!Json::accept(ok->json)) {
+        if (!ok->written_by_shell && !Json::accept(ok->json)) {
             auto parsed = read_json(ok->json);
             return unwritable_value(to.error, parsed ? "invalid JSON text" : parsed.error().message());
         }

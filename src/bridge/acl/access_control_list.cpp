@@ -85,6 +85,23 @@ Authorization AccessControlList::authorize_command(const CommandRequest& request
     return Allowed { grants ? std::move(*grants) : std::vector<CommandGrant> {}, std::move(target) };
 }
 
+std::shared_ptr<const Authorization> AccessControlList::decide(const CommandRequest& request,
+                                                              const bridge::SchemeRegistry& schemes) const
+{
+    const DecisionKey key { request.key, request.window_label, request.webview_label, request.page_url.href() };
+    // Read before locking, as the registry has a lock of its own.
+    const std::uint64_t schemes_stamp = schemes.stamp();
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto known = m_decisions.find(key, schemes_stamp))
+            return known;
+    }
+    auto decision = std::make_shared<const Authorization>(authorize_command(request, schemes));
+    std::lock_guard lock(m_mutex);
+    m_decisions.remember(key, schemes_stamp, decision);
+    return decision;
+}
+
 Result<std::string> hosted_origin_pattern_source(const Url& base_url)
 {
     if (!base_url.has_host() || base_url.host().empty())

@@ -5,10 +5,13 @@
 #include "base/result.h"
 #include "base/url.h"
 #include "bridge/acl/access_table.h"
+#include "bridge/acl/authorization.h"
+#include "bridge/acl/decision_cache.h"
 #include "bridge/acl/permission_catalogue.h"
 #include "bridge/acl/request_origin.h"
 #include "bridge/scheme_registry.h"
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,39 +20,6 @@
 #include <vector>
 
 namespace kole::acl {
-
-// What the gate needs to know about one request.
-struct CommandRequest {
-    std::string_view key;  // "plugin:window|title"
-    const Url& page_url;
-    std::string_view window_label;
-    std::string_view webview_label;
-};
-
-// Where an allowed request goes: a command of a plugin set, or an application command.
-struct PluginCommand {
-    std::string set_name;  // may be empty
-    std::string command_name;
-    friend bool operator==(const PluginCommand&, const PluginCommand&) = default;
-};
-struct AppCommand {
-    std::string key;
-    friend bool operator==(const AppCommand&, const AppCommand&) = default;
-};
-using CommandTarget = std::variant<PluginCommand, AppCommand>;
-
-struct Allowed {
-    std::vector<CommandGrant> grants;  // travel with the request to the command
-    CommandTarget target;
-};
-struct Refused {
-    std::string message;  // "Command <key> not allowed by ACL"
-};
-using Authorization = std::variant<Allowed, Refused>;
-
-// The answer for an allowed request that no command handles: "Command <name> not
-// found", naming the plugin command alone, or the whole key of an application command.
-std::string not_found_message(const CommandTarget& target);
 
 class AccessControlList {
 public:
@@ -68,7 +38,12 @@ public:
                                                            std::string_view webview_label,
                                                            const RequestOrigin& origin) const;
 
+    // Decides from the table alone, every time.
     Authorization authorize_command(const CommandRequest& request, const bridge::SchemeRegistry& schemes) const;
+    // The same decision, made once per command, labels and page address and then
+    // remembered (see DecisionCache).
+    std::shared_ptr<const Authorization> decide(const CommandRequest& request,
+                                                const bridge::SchemeRegistry& schemes) const;
 
 private:
     PermissionCatalogue m_catalogue;
@@ -76,6 +51,7 @@ private:
     Url m_base_url;
     platform::WebEngine m_engine;
     mutable std::mutex m_mutex;
+    mutable DecisionCache m_decisions;  // under m_mutex
 };
 
 // Builds the compiled-in list for the hosted application at `base_url`: its remote

@@ -6,30 +6,32 @@
 namespace kole::bridge {
 
 AppCommands::AppCommands(const config::AppContext& context)
-    : m_version(context.package.version.to_string())
-    , m_name(context.package.name)
-    , m_identifier(context.config.identifier)
+    : m_version_json(Json(context.package.version.to_string()).dump())
+    , m_name_json(Json(context.package.name).dump())
+    , m_identifier_json(Json(context.config.identifier).dump())
+    , m_runtime_version_json(Json(build_info::project_version).dump())
 {
 }
 
 bool AppCommands::handle_command(std::string_view command, InvokeRequest&, Responder& responder)
 {
-    Json answer;
+    std::string_view answer;
     if (command == "version")
-        answer = m_version;
+        answer = m_version_json;
     else if (command == "name")
-        answer = m_name;
+        answer = m_name_json;
     else if (command == "orvel_version")
-        answer = build_info::project_version;
+        answer = m_runtime_version_json;
     else if (command == "identifier")
-        answer = m_identifier;
-    else if (command == "bundle_type")
-        answer = bundle_type() ? Json(*bundle_type()) : Json(nullptr);
-    else if (command == "supports_multiple_windows")
-        answer = true;
+        answer = m_identifier_json;
+    else if (command == "bundle_type") {
+        responder(ok_json(bundle_type() ? Json(*bundle_type()) : Json(nullptr)));
+        return true;
+    } else if (command == "supports_multiple_windows")
+        answer = "true";
     else
         return false;  // register_listener and remove_listener have no handler here
-    responder(ok_json(answer));
+    responder(InvokeOkJson {std::string(answer), true});
     return true;
 }
 

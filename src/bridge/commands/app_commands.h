@@ -15,9 +15,11 @@ public:
     bool handle_command(std::string_view command, InvokeRequest& request, Responder& responder) override;
 
 private:
-    std::string m_version;
-    std::string m_name;
-    std::string m_identifier;
+    // The facts never change while the program runs, so each is written as JSON once.
+    std::string m_version_json;
+    std::string m_name_json;
+    std::string m_identifier_json;
+    std::string m_runtime_version_json;
 };
 
 }  // namespace kole::bridge

@@ -256,6 +256,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
     shell_request.method = method ? method : "GET";
     shell_request.url = webkit_uri_scheme_request_get_uri(request);
     if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        // A page's call carries about ten headers: one allocation holds the list.
+        shell_request.headers.reserve(16);
         soup_message_headers_foreach(
             headers,
             [](const char* name, const char* value, gpointer list) {

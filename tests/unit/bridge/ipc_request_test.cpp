@@ -279,6 +279,22 @@ TEST(IpcRequest, HeaderNamesMatchInAnyCase)
     EXPECT_EQ(parsed(request).error, 34u);
 }
 
+TEST(IpcRequest, TheFirstOfARepeatedHeaderCounts)
+{
+    auto request = valid_request();
+    request.headers.emplace_back("content-type", "text/plain");
+    request.headers.emplace_back(name(naming::invoke_key_header), "other");
+    request.headers.emplace_back("ORIGIN", "https://evil.example");
+    request.headers.emplace_back(name(naming::callback_header), "x");
+    request.headers.emplace_back(name(naming::error_header), "99");
+    auto call = parsed(request);
+    EXPECT_TRUE(std::holds_alternative<Json>(call.body));
+    EXPECT_EQ(call.invoke_key, "k3y");
+    EXPECT_EQ(call.page_url.href(), "https://crm.lumeqra.co/");
+    EXPECT_EQ(call.callback, 12u);
+    EXPECT_EQ(call.error, 34u);
+}
+
 TEST(IpcRequest, ContentTypes)
 {
     struct Case {
@@ -386,7 +402,7 @@ TEST(IpcRequest, HeadersDecideBeforeTheBodyIsRead)
     const auto key_is = [](std::string wanted) {
         return [wanted](std::string_view key) { return key == wanted; };
     };
-    const IpcRefusal grants_all = [](const InvokeRequest&) { return std::optional<InvokeResponse>(); };
+    const IpcRefusal grants_all = [](std::string_view, const Url&) { return std::optional<InvokeResponse>(); };
     // Malformed headers get the texts read_ipc_call gives them.
     for (const auto& c : malformed_cases()) {
         auto request = valid_request();
@@ -403,8 +419,8 @@ TEST(IpcRequest, HeadersDecideBeforeTheBodyIsRead)
 
     // A call the gate refuses gets the gate's answer, judged from the head alone.
     std::vector<std::string> judged;
-    const IpcRefusal refuses = [&judged](const InvokeRequest& head) {
-        judged.push_back(head.cmd + " " + head.page_url.href());
+    const IpcRefusal refuses = [&judged](std::string_view cmd, const Url& page_url) {
+        judged.push_back(std::string(cmd) + " " + page_url.href());
         return std::optional<InvokeResponse>(failure(Json("not allowed")));
     };
     auto refused = valid_request();
