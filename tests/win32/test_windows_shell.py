@@ -11,7 +11,8 @@ SHELL = os.environ["KOLE_WIN32_SHELL"]
 PROBE = os.environ["KOLE_WINDOW_PROBE"]
 PREFIX = os.environ["WINEPREFIX"]
 
-FAILURE = "Failed to setup app: runtime error: Could not find the webview runtime, make sure it is installed"
+# The loader's "not found" (HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) ends the line.
+FAILURE = "Failed to setup app: runtime error: Could not find the webview runtime, make sure it is installed (0x80070002)"
 
 
 def local_app_data():
